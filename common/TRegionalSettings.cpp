@@ -1,0 +1,48 @@
+#include "common/TRegionalSettings.h"
+
+#include <cctype>
+#include <ctime>
+#include <langinfo.h>
+
+TRegionalSettings GermanRegionalSettings() {
+    return TRegionalSettings{',', ':', "%d.%m.%Y", "%H:%M:%S"};
+}
+
+char TimeSeparatorOf(const std::string& longTimeFormat) {
+    tm sample{};
+    sample.tm_hour = 13;
+    sample.tm_min = 24;
+    sample.tm_sec = 35;
+    char expanded[128] = {};
+    if (longTimeFormat.empty() ||
+        strftime(expanded, sizeof expanded, longTimeFormat.c_str(), &sample) == 0) {
+        return ':';
+    }
+    const std::string text = expanded;
+    auto position = text.find_first_of("0123456789");
+    if (position == std::string::npos) {
+        return ':';
+    }
+    while (position < text.size() && std::isdigit(static_cast<unsigned char>(text[position]))) {
+        ++position;
+    }
+    if (position >= text.size() || text[position] == ' ') {
+        return ':';
+    }
+    return text[position];
+}
+
+TRegionalSettings ReadRegionalSettings() {
+    TRegionalSettings settings;
+    if (const char* radix = nl_langinfo(RADIXCHAR); radix != nullptr && radix[0] != '\0') {
+        settings.DecimalSeparator = radix[0];
+    }
+    if (const char* dateFormat = nl_langinfo(D_FMT); dateFormat != nullptr && *dateFormat) {
+        settings.ShortDateFormat = dateFormat;
+    }
+    if (const char* timeFormat = nl_langinfo(T_FMT); timeFormat != nullptr && *timeFormat) {
+        settings.LongTimeFormat = timeFormat;
+    }
+    settings.TimeSeparator = TimeSeparatorOf(settings.LongTimeFormat);
+    return settings;
+}
