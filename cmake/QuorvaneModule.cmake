@@ -2,6 +2,13 @@
 # no edit here. Includes are written from the project root ("http/TTcpServer.h").
 function(quorvane_add_module name folder)
     file(GLOB _sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    if(NOT _sources)
+        # A module that has only headers so far.
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE Threads::Threads ${ARGN})
+        return()
+    endif()
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC Threads::Threads ${ARGN})
