@@ -1,0 +1,202 @@
+#include "training/TTrainingResponse.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t Second = 1000;
+constexpr std::int64_t Minute = 60 * Second;
+constexpr std::int64_t Hour = 60 * Minute;
+
+TDateTime At(int hour, int minute, int second, int millisecond = 0) {
+    return EncodeDateTime({2025, 2, 3, hour, minute, second, millisecond});
+}
+
+TDateTime Plus(TDateTime value, std::int64_t ms) {
+    return TDateTime{value.LocalMs + ms};
+}
+
+// A clock that hands out the given readings in order and counts how often it was read.
+class TSequenceClock {
+public:
+    TSequenceClock(std::initializer_list<TDateTime> readings) : FReadings(readings) {}
+
+    TClock Clock() {
+        return [this] { return FReadings.at(FReads++); };
+    }
+    std::size_t Reads() const { return FReads; }
+
+private:
+    std::vector<TDateTime> FReadings;
+    std::size_t FReads = 0;
+};
+
+// The training clock started 10 min 5 s before 03.02.2025 14:07:30, and 6,025 ticks have run.
+TTrainingValues WorkedExampleValues() {
+    return TTrainingValues{Plus(At(14, 7, 30), -(10 * Minute + 5 * Second)), TCurrency{108450},
+                           TCurrency{357885}};
+}
+
+std::string OnTheWire(const std::string& response) {
+    return response + "\r\n"; // what SendLine(response, "\r\n") appends
+}
+
+TEST(TTrainingResponse, WorkedExampleByteForByte) {
+    TSequenceClock clock{At(14, 7, 30, 0), At(14, 7, 30, 400), At(14, 7, 30, 999)};
+    const std::string response =
+        BuildTrainingResponse(WorkedExampleValues(), clock.Clock(), GermanRegionalSettings());
+
+    const std::string expected = "Trainingzeit;00:10:05\r\n"
+                                 "Strecke;10,84\r\n"
+                                 "Tempo;7,1\r\n"
+                                 "Energie;35,8\r\n"
+                                 "Puls;92\r\n"
+                                 "Statuszeile1;03.02.2025 14:07:30\r\n"
+                                 "Stz2S;Statusinformation\r\n";
+    EXPECT_EQ(response, expected);
+    EXPECT_EQ(response.size(), 131u);
+    EXPECT_EQ(OnTheWire(response).size(), 133u);
+    EXPECT_EQ(OnTheWire(response).substr(response.size() - 2), "\r\n\r\n");
+    EXPECT_EQ(clock.Reads(), 3u);
+}
+
+TEST(TTrainingResponse, PointDecimalSeparatorChangesOnlyTheNumbers) {
+    TRegionalSettings settings = GermanRegionalSettings();
+    settings.DecimalSeparator = '.';
+    TSequenceClock clock{At(14, 7, 30), At(14, 7, 30), At(14, 7, 30)};
+    EXPECT_EQ(BuildTrainingResponse(WorkedExampleValues(), clock.Clock(), settings),
+              "Trainingzeit;00:10:05\r\n"
+              "Strecke;10.84\r\n"
+              "Tempo;7,1\r\n"
+              "Energie;35.8\r\n"
+              "Puls;92\r\n"
+              "Statuszeile1;03.02.2025 14:07:30\r\n"
+              "Stz2S;Statusinformation\r\n");
+}
+
+TEST(TTrainingResponse, PointTimeSeparatorInBothTimesAndStatusStillChosenBySeconds) {
+    TRegionalSettings settings = GermanRegionalSettings();
+    settings.TimeSeparator = '.';
+    TSequenceClock clock{At(14, 7, 30), At(14, 7, 30), At(14, 7, 33)};
+    EXPECT_EQ(BuildTrainingResponse(WorkedExampleValues(), clock.Clock(), settings),
+              "Trainingzeit;00.10.05\r\n"
+              "Strecke;10,84\r\n"
+              "Tempo;7,1\r\n"
+              "Energie;35,8\r\n"
+              "Puls;92\r\n"
+              "Statuszeile1;03.02.2025 14.07.30\r\n"
+              "Stz2F;Fehlermeldung\r\n");
+}
+
+struct TStatusCase {
+    int SecondsDigit;
+    const char* Line7; // nullptr: no seventh line
+    std::size_t WireBytes;
+};
+
+void PrintTo(const TStatusCase& c, std::ostream* os) {
+    *os << "seconds ending in " << c.SecondsDigit;
+}
+
+class TSecondStatusLineTest : public testing::TestWithParam<TStatusCase> {};
+
+// Only the third reading chooses; the first two stay at the worked example's second.
+TEST_P(TSecondStatusLineTest, ChosenByTheUnitsDigitOfTheThirdReading) {
+    const TStatusCase& c = GetParam();
+    TSequenceClock clock{At(14, 7, 30), At(14, 7, 30), At(14, 8, 40 + c.SecondsDigit)};
+    const std::string response =
+        BuildTrainingResponse(WorkedExampleValues(), clock.Clock(), GermanRegionalSettings());
+
+    const std::string sixLines = "Trainingzeit;00:10:05\r\n"
+                                 "Strecke;10,84\r\n"
+                                 "Tempo;7,1\r\n"
+                                 "Energie;35,8\r\n"
+                                 "Puls;92\r\n"
+                                 "Statuszeile1;03.02.2025 14:07:30\r\n";
+    const std::string expected = c.Line7 ? sixLines + c.Line7 + "\r\n" : sixLines;
+    EXPECT_EQ(response, expected);
+    EXPECT_EQ(OnTheWire(response).size(), c.WireBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Digits, TSecondStatusLineTest,
+                         testing::Values(TStatusCase{0, "Stz2S;Statusinformation", 133},
+                                         TStatusCase{1, nullptr, 108}, TStatusCase{2, nullptr, 108},
+                                         TStatusCase{3, "Stz2F;Fehlermeldung", 129},
+                                         TStatusCase{4, nullptr, 108}, TStatusCase{5, nullptr, 108},
+                                         TStatusCase{6, "Stz2; ", 116},
+                                         TStatusCase{7, nullptr, 108}, TStatusCase{8, nullptr, 108},
+                                         TStatusCase{9, nullptr, 108}));
+
+TEST(TTrainingResponse, EachLineUsesItsOwnClockReading) {
+    const TDateTime start = At(14, 0, 0);
+    TSequenceClock clock{At(14, 7, 29, 998), At(14, 7, 29, 999), At(14, 7, 30, 0)};
+    const std::string response =
+        BuildTrainingResponse(TTrainingValues{start, TCurrency{0}, TCurrency{0}}, clock.Clock(),
+                              GermanRegionalSettings());
+    EXPECT_EQ(response, "Trainingzeit;00:07:29\r\n"
+                        "Strecke;0,00\r\n"
+                        "Tempo;7,1\r\n"
+                        "Energie;0,0\r\n"
+                        "Puls;92\r\n"
+                        "Statuszeile1;03.02.2025 14:07:29\r\n"
+                        "Stz2S;Statusinformation\r\n");
+    EXPECT_EQ(clock.Reads(), 3u);
+}
+
+TEST(TTrainingResponse, ClockSetBackBeforeTheStartShowsTheMagnitude) {
+    const TDateTime start = At(14, 7, 30);
+    TSequenceClock clock{Plus(start, -10 * Second), At(14, 7, 21), At(14, 7, 21)};
+    const std::string response =
+        BuildTrainingResponse(TTrainingValues{start, TCurrency{18}, TCurrency{59}}, clock.Clock(),
+                              GermanRegionalSettings());
+    EXPECT_EQ(response.substr(0, response.find("\r\n")), "Trainingzeit;00:00:10");
+}
+
+struct TElapsedCase {
+    std::int64_t Ms;
+    const char* Expected;
+};
+
+void PrintTo(const TElapsedCase& c, std::ostream* os) {
+    *os << c.Ms << " ms";
+}
+
+class TFormatElapsedTest : public testing::TestWithParam<TElapsedCase> {};
+
+TEST_P(TFormatElapsedTest, DropsDaysAndTruncatesSeconds) {
+    EXPECT_EQ(FormatElapsed(GetParam().Ms, ':'), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Durations, TFormatElapsedTest,
+    testing::Values(TElapsedCase{0, "00:00:00"}, TElapsedCase{999, "00:00:00"},
+                    TElapsedCase{10 * Minute + 5 * Second, "00:10:05"},
+                    TElapsedCase{10 * Minute + 5 * Second + 999, "00:10:05"},
+                    TElapsedCase{25 * Hour + 3 * Minute, "01:03:00"},
+                    TElapsedCase{24 * Hour - 1, "23:59:59"}, TElapsedCase{24 * Hour, "00:00:00"},
+                    TElapsedCase{400 * 24 * Hour + 13 * Hour + 2 * Second, "13:00:02"},
+                    TElapsedCase{-10 * Second, "00:00:10"},
+                    TElapsedCase{-(25 * Hour + 3 * Minute + 999), "01:03:00"},
+                    TElapsedCase{std::numeric_limits<std::int64_t>::min(), "07:12:55"}));
+
+TEST(TFormatElapsed, UsesTheTimeSeparator) {
+    EXPECT_EQ(FormatElapsed(10 * Minute + 5 * Second, '.'), "00.10.05");
+}
+
+TEST(TFormatStatusDateTime, PadsEveryFieldAndTruncatesMilliseconds) {
+    EXPECT_EQ(FormatStatusDateTime(At(14, 7, 30), ':'), "03.02.2025 14:07:30");
+    EXPECT_EQ(FormatStatusDateTime(At(14, 7, 30), '.'), "03.02.2025 14.07.30");
+    EXPECT_EQ(FormatStatusDateTime(EncodeDateTime({2024, 2, 29, 23, 59, 59, 999}), ':'),
+              "29.02.2024 23:59:59");
+    EXPECT_EQ(FormatStatusDateTime(EncodeDateTime({2025, 1, 5, 9, 5, 7, 0}), ':'),
+              "05.01.2025 09:05:07");
+    EXPECT_EQ(FormatStatusDateTime(EncodeDateTime({2025, 12, 31, 0, 0, 0, 0}), ':'),
+              "31.12.2025 00:00:00");
+}
+
+} // namespace
