@@ -1,0 +1,280 @@
+#include "app/TFormMain.h"
+
+#include "app/TErrorMessage.h"
+#include "log/TLogTimeStamp.h"
+#include "log/view/TEventLogListModel.h"
+#include "serial/TSerialSettings.h"
+#include "training/TTrainingResponse.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+#include <exception>
+
+namespace {
+
+const std::string CrLf = "\r\n";
+
+std::string ToBytes(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+QString ToDisplay(const std::string& bytes) {
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+TFormMain::TFormMain(TFormMainServices services)
+    : FServices(std::move(services)),
+      FLogDispatcher(
+          FEventLog, FServices.RegionalSettings,
+          [this] {
+              QMetaObject::invokeMethod(
+                  this, [this] { FLogDispatcher.Drain(); }, Qt::QueuedConnection);
+          },
+          [this] { return QThread::currentThread() == thread(); }),
+      TcpServer1(std::make_unique<TTcpServer>()) {
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral(" Quorvane - COM to Network"));
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+    // The designed outer size is 471 x 555 at left 487, top 183; the client area is what is
+    // left inside a classic frame.
+    move(487, 183);
+    resize(463, 528);
+
+    CreateControls();
+    SetTabOrder();
+
+    FConnectionServices.AddLogEntry = [this](const std::string& text, int severity) {
+        AddLogEntry(text, severity);
+    };
+    FConnectionServices.DocumentRoot = [this] { return HtdocsPfad(); };
+    FConnectionServices.SendTrainingData = [this](TCustomIpClient& clientSocket,
+                                                  const std::string&) {
+        SendTrainingData(clientSocket);
+    };
+    TcpServer1->OnAccept = [this](TTcpServer& sender, TCustomIpClient& clientSocket) {
+        TcpServer1Accept(sender, clientSocket);
+    };
+
+    Timer1.setInterval(100);
+    // A tick that falls due while the UI thread is busy is not made up.
+    Timer1.setTimerType(Qt::CoarseTimer);
+    ConnectHandlers();
+
+    RunHandler([this] { FormCreate(); });
+    Timer1.start();
+}
+
+TFormMain::~TFormMain() {
+    // Workers may still be serving; they log and read the document root and the training
+    // values, so they are waited for before anything they use goes away.
+    TcpServer1.reset();
+    FLogDispatcher.Close();
+    FormDestroy();
+}
+
+template <typename Handler>
+void TFormMain::RunHandler(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        FServices.Dialogs->ShowError(this, ErrorMessageText(error.what()));
+    }
+}
+
+template <typename Handler>
+auto TFormMain::Guarded(Handler handler) {
+    return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); };
+}
+
+void TFormMain::ConnectHandlers() {
+    connect(BtnStartServer, &QPushButton::clicked, this, Guarded(&TFormMain::BtnStartServerClick));
+    connect(BtnStop, &QPushButton::clicked, this, Guarded(&TFormMain::BtnStopClick));
+    connect(BtnVzAuswahl, &QToolButton::clicked, this, Guarded(&TFormMain::BtnVzAuswahlClick));
+    connect(Button2, &QPushButton::clicked, this, Guarded(&TFormMain::Button2Click));
+    connect(BtnStartBrowser, &QPushButton::clicked, this,
+            Guarded(&TFormMain::BtnStartBrowserClick));
+    connect(BtnCopyUrl, &QPushButton::clicked, this, Guarded(&TFormMain::BtnCopyUrlClick));
+    connect(&Timer1, &QTimer::timeout, this, Guarded(&TFormMain::Timer1Timer));
+    connect(CbIP->lineEdit(), &QLineEdit::textEdited, this, [this] { FCbIPTyped = true; });
+    connect(CbIP, &QComboBox::activated, this, [this] { FCbIPTyped = false; });
+}
+
+void TFormMain::FormCreate() {
+    FHtdocsPfad = FServices.ProgramFolder;
+    EdHtdocsPfad->setText(ToDisplay(FHtdocsPfad));
+    FSerial = std::make_unique<TBlockSerial>();
+    // Double buffering: Qt paints every widget through a back buffer already.
+    FillComPortList();
+    FRechnername = ReadHostName();
+    EdRechnername->setText(ToDisplay(FRechnername));
+    std::vector<std::string> addresses;
+    if (!ReadHostAddresses(addresses, FRechnername)) {
+        AddLogEntry("Fehler beim Lesen der Rechner IP.", 0);
+    }
+    for (const std::string& address : addresses) {
+        CbIP->addItem(ToDisplay(address));
+    }
+    CbIP->addItem(QStringLiteral("localhost"));
+    CbIP->setCurrentIndex(0);
+    CbBaudRate->setCurrentIndex(DefaultBaudRateIndex);
+    ResetTraining();
+}
+
+void TFormMain::FormDestroy() {
+    FSerial.reset();
+}
+
+void TFormMain::FormClose() {
+    BtnStopClick();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    RunHandler([this] { FormClose(); });
+    event->accept();
+}
+
+void TFormMain::FillComPortList() {
+    CbComPort->clear();
+    for (const std::string& number : ComPortNumbers()) {
+        CbComPort->addItem(ToDisplay(number));
+    }
+    CbComPort->setCurrentIndex(DefaultComPortIndex);
+}
+
+std::string TFormMain::ReadHostName() {
+    return FServices.HostLookup->HostName();
+}
+
+bool TFormMain::ReadHostAddresses(std::vector<std::string>& list, const std::string& hostName) {
+    return FServices.HostLookup->ResolveAddresses(hostName, list);
+}
+
+void TFormMain::AddLogEntry(const std::string& text, int severity) {
+    FLogDispatcher.AddLogEntry(text, severity, FServices.Clock());
+}
+
+void TFormMain::Button2Click() {
+    FEventLog.Clear();
+}
+
+std::string TFormMain::HtdocsPfad() const {
+    const std::lock_guard lock(FHtdocsLock);
+    return FHtdocsPfad;
+}
+
+void TFormMain::SetHtdocsPfad(const std::string& folder) {
+    {
+        const std::lock_guard lock(FHtdocsLock);
+        FHtdocsPfad = folder;
+    }
+    EdHtdocsPfad->setText(ToDisplay(folder));
+}
+
+std::string TFormMain::SelectedCbIPText() const {
+    if (FCbIPTyped || CbIP->currentIndex() < 0) {
+        return {};
+    }
+    return ToBytes(CbIP->itemText(CbIP->currentIndex()));
+}
+
+void TFormMain::BtnStartServerClick() {
+    StartServer();
+}
+
+void TFormMain::StartServer() {
+    if (TcpServer1->Active()) {
+        BtnStopClick();
+    }
+    SetHtdocsPfad(FServices.ProgramFolder);
+    TcpServer1->SetLocalHost(SelectedCbIPText());
+    TcpServer1->SetLocalPort(ToBytes(EdPortNr->text()));
+    try {
+        TcpServer1->Open();
+    } catch (const ESocketOpenError& error) {
+        AddLogEntry(std::string("Server konnte nicht gestartet werden: ") + error.what(), 255);
+        return;
+    }
+    AddLogEntry("Server gestartet", 0);
+}
+
+void TFormMain::BtnStopClick() {
+    TcpServer1->Close();
+    AddLogEntry("Server angehalten", 0);
+}
+
+void TFormMain::TcpServer1Accept(TTcpServer&, TCustomIpClient& clientSocket) {
+    HandleConnection(clientSocket, FConnectionServices);
+}
+
+void TFormMain::SendTrainingData(TCustomIpClient& clientSocket) {
+    const TTrainingValues values = FTraining.Snapshot();
+    clientSocket.SendLine(
+        BuildTrainingResponse(values, FServices.Clock, FServices.RegionalSettings), CrLf);
+}
+
+void TFormMain::ResetTraining() {
+    FTraining.ResetTraining(FServices.Clock());
+}
+
+void TFormMain::AdvanceTraining() {
+    FTraining.AdvanceTraining();
+}
+
+std::string TFormMain::ServiceUrl() const {
+    return "http://" + SelectedCbIPText() + ":" + ToBytes(EdPortNr->text()) + "/" +
+           "Crosstrainer/index.html";
+}
+
+void TFormMain::Timer1Timer() {
+    const bool active = TcpServer1->Active();
+    if (BtnStop->isEnabled() != active) {
+        BtnStop->setEnabled(active);
+    }
+    if (BtnStartServer->isEnabled() == active) {
+        BtnStartServer->setEnabled(!active);
+    }
+    ListBox1->clearSelection();
+    const QString url = ToDisplay(ServiceUrl());
+    if (EdURL->text() != url) {
+        EdURL->setText(url);
+    }
+    AdvanceTraining();
+}
+
+void TFormMain::BtnStartBrowserClick() {
+    if (!TcpServer1->Active()) {
+        FServices.Dialogs->ShowNotStarted(this);
+    }
+    FServices.ShellOpen(ToBytes(EdURL->text()));
+}
+
+void TFormMain::BtnCopyUrlClick() {
+    if (!TcpServer1->Active()) {
+        FServices.Dialogs->ShowNotStarted(this);
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(EdURL->text());
+}
+
+void TFormMain::BtnVzAuswahlClick() {
+    const std::optional<QString> folder = FServices.Dialogs->ChooseFolder(this);
+    if (!folder) {
+        return;
+    }
+    SetHtdocsPfad(ToBytes(*folder));
+}

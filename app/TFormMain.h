@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/TFormMainServices.h"
+#include "http/TConnectionHandler.h"
+#include "http/TTcpServer.h"
+#include "log/TEventLog.h"
+#include "log/TLogDispatcher.h"
+#include "serial/TApdComPort.h"
+#include "serial/TBlockSerial.h"
+#include "training/TTrainingState.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QToolButton;
+class TEventLogListModel;
+
+// The one window of the program. Everything here runs on the UI thread except
+// TcpServer1Accept (server workers) and AddLogEntry (any thread).
+class TFormMain final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TFormMain(TFormMainServices services = TFormMainServices::System());
+    ~TFormMain() override;
+
+    // For the program's tests and tools: what the window holds.
+    const TTcpServer& TcpServer() const { return *TcpServer1; }
+    std::string HtdocsPfad() const;
+    const TEventLog& EventLog() const { return FEventLog; }
+    TTrainingValues TrainingValues() const { return FTraining.Snapshot(); }
+    const TBlockSerial* Serial() const { return FSerial.get(); }
+    // Applies the log entries that workers have handed over so far.
+    void ApplyHandedOverLogEntries() { FLogDispatcher.Drain(); }
+
+    // Thread safe.
+    void AddLogEntry(const std::string& text, int severity);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BtnStartServerClick();
+    void BtnStopClick();
+    void TcpServer1Accept(TTcpServer& sender, TCustomIpClient& clientSocket);
+    void FormCreate();
+    void FormDestroy();
+    void BtnVzAuswahlClick();
+    void Button2Click();
+    void FormClose();
+    void Timer1Timer();
+    void BtnStartBrowserClick();
+    void BtnCopyUrlClick();
+
+    void FillComPortList();
+    std::string ReadHostName();
+    bool ReadHostAddresses(std::vector<std::string>& list, const std::string& hostName);
+    void StartServer();
+    void ResetTraining();
+    void AdvanceTraining();
+
+    void CreateControls();
+    void CreatePanelControls();
+    void CreateServerGroupControls();
+    void ConnectHandlers();
+    void SetTabOrder();
+    void SetHtdocsPfad(const std::string& folder);
+    std::string SelectedCbIPText() const;
+    std::string ServiceUrl() const;
+    void SendTrainingData(TCustomIpClient& clientSocket);
+    // The default error handler: an error that escapes an event handler is shown, and the
+    // program goes on.
+    template <typename Handler>
+    void RunHandler(Handler&& handler);
+    template <typename Handler>
+    auto Guarded(Handler handler);
+
+    TFormMainServices FServices;
+
+    // Controls, owned by their Qt parents.
+    QLabel* Label1 = nullptr;
+    QComboBox* CbComPort = nullptr;
+    QLabel* Label6 = nullptr;
+    QComboBox* CbBaudRate = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* EdRechnername = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* CbIP = nullptr;
+    QLineEdit* EdIpAdrAUS = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* EdPortNr = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* EdHtdocsPfad = nullptr;
+    QToolButton* BtnVzAuswahl = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLineEdit* EdURL = nullptr;
+    QPushButton* BtnStartBrowser = nullptr;
+    QPushButton* BtnCopyUrl = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QPushButton* BtnStartServer = nullptr;
+    QPushButton* BtnStop = nullptr;
+    QPushButton* Button2 = nullptr;
+    QListView* ListBox1 = nullptr;
+    TEventLogListModel* FLogModel = nullptr;
+    // An editable combo box keeps its current index while the operator types; typing means
+    // that no item is selected, until an item is chosen from the list again.
+    bool FCbIPTyped = false;
+
+    TTrainingState FTraining; // FTrainingStart, FStrecke, FEnergie and FTrainingLock
+    mutable std::mutex FHtdocsLock;
+    std::string FHtdocsPfad;
+    std::unique_ptr<TBlockSerial> FSerial;
+    TEventLog FEventLog; // the lines, FLastLogText and FRepeatCount
+    std::string FRechnername;
+    TLogDispatcher FLogDispatcher;
+
+    TApdComPort ApdComPort1;
+    QTimer Timer1;
+    TConnectionServices FConnectionServices;
+    // Last, so that it is destroyed first: its destruction waits for the handlers in flight,
+    // which use everything above.
+    std::unique_ptr<TTcpServer> TcpServer1;
+};

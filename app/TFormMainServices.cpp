@@ -1,0 +1,15 @@
+#include "app/TFormMainServices.h"
+
+#include "common/TProgramFolder.h"
+#include "common/VelmorGlobal.h"
+
+TFormMainServices TFormMainServices::System() {
+    TFormMainServices services;
+    services.HostLookup = std::make_shared<TSystemHostLookup>();
+    services.Dialogs = std::make_shared<TQtFormDialogs>();
+    services.ShellOpen = [](const std::string& target) { ShellOpen(target); };
+    services.ProgramFolder = ProgramFolder();
+    services.RegionalSettings = ReadRegionalSettings();
+    services.Clock = NowLocal;
+    return services;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/TFormDialogs.h"
+#include "common/TDateTime.h"
+#include "common/TRegionalSettings.h"
+#include "common/TSystemHostLookup.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// What the main window takes from the system. The program uses the real ones; tests replace
+// those that cannot run here (a person at a dialog, the host's name, a browser).
+struct TFormMainServices {
+    std::shared_ptr<THostLookup> HostLookup;
+    std::shared_ptr<TFormDialogs> Dialogs;
+    std::function<void(const std::string& target)> ShellOpen;
+    std::string ProgramFolder; // with its trailing '/'
+    TRegionalSettings RegionalSettings;
+    TClock Clock;
+
+    // The system's own: resolver, Qt dialogs, xdg-open, /proc/self/exe, the C locale, the
+    // local wall clock.
+    static TFormMainServices System();
+};
