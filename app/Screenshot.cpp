@@ -1,0 +1,56 @@
+// Renders the main window as it looks after start-up into a PNG file, on any Qt platform
+// (offscreen included), for the documentation. A fixed host stands in for this machine's own.
+#include "app/TFormMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+class TExampleHost final : public THostLookup {
+public:
+    std::string HostName() override { return "trainingsraum"; }
+    bool ResolveAddresses(const std::string&, std::vector<std::string>& addresses) override {
+        addresses.push_back("192.168.178.20");
+        return true;
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <file.png>\n", argv[0]);
+        return 2;
+    }
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    TFormMainServices services = TFormMainServices::System();
+    services.HostLookup = std::make_shared<TExampleHost>();
+    services.ProgramFolder = "/opt/quorvane/";
+    TFormMain window(std::move(services));
+    window.show();
+
+    // Serve on loopback on a port of the system's choice, so that the log shows a start.
+    auto* addresses = window.findChild<QComboBox*>(QStringLiteral("CbIP"));
+    addresses->setCurrentIndex(addresses->findText(QStringLiteral("localhost")));
+    auto* port = window.findChild<QLineEdit*>(QStringLiteral("EdPortNr"));
+    port->clear();
+    window.findChild<QPushButton*>(QStringLiteral("BtnStartServer"))->click();
+    port->setText(QStringLiteral("29017"));
+    addresses->setCurrentIndex(0);
+
+    int result = 1;
+    // A few ticks, so that the buttons and the URL show the running server.
+    QTimer::singleShot(500, &window, [&] {
+        window.ApplyHandedOverLogEntries();
+        result = window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+        QApplication::quit();
+    });
+    QApplication::exec();
+    return result;
+}
