@@ -1,0 +1,154 @@
+#include "http/TCustomIpClient.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <poll.h>
+#include <sys/socket.h>
+#include <utility>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// Waits until `events` are signalled on `handle` or `deadline` has passed. False on time out or
+// when polling itself fails; hang-ups and errors count as signalled, the next call reports them.
+bool WaitFor(int handle, short events, TClock::time_point deadline) {
+    for (;;) {
+        const auto remaining =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now());
+        if (remaining.count() <= 0) {
+            return false;
+        }
+        pollfd entry{handle, events, 0};
+        const int timeout = static_cast<int>(std::min<long long>(remaining.count(), INT_MAX));
+        const int result = ::poll(&entry, 1, timeout);
+        if (result > 0) {
+            return true;
+        }
+        if (result < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+TCustomIpClient::TCustomIpClient(TSocket socket, TReadLimits limits,
+                                 std::chrono::milliseconds sendStallTimeout)
+    : FSocket(std::move(socket)), FLimits(limits), FSendStallTimeout(sendStallTimeout),
+      FHeadDeadline(TClock::now() + limits.HeadTimeout) {}
+
+std::string TCustomIpClient::ReadLine(std::string_view separator) {
+    std::size_t searchFrom = 0;
+    for (;;) {
+        const auto position = FReceived.find(separator, searchFrom);
+        if (position != std::string::npos) {
+            std::string line = FReceived.substr(0, position);
+            FReceived.erase(0, position + separator.size());
+            return line;
+        }
+        if (FReadingEnded || ReadLimitReached(separator.size())) {
+            return EndReading();
+        }
+        // Only a separator that reaches into the bytes still to come can be new; searching the
+        // whole buffer again would cost quadratic time for a peer that sends a byte at a time.
+        searchFrom =
+            FReceived.size() >= separator.size() ? FReceived.size() - separator.size() + 1 : 0;
+        if (!ReceiveMore()) {
+            FReadingEnded = true;
+        }
+    }
+}
+
+bool TCustomIpClient::ReadLimitReached(std::size_t separatorSize) const {
+    return FReceivedTotal >= FLimits.MaxHeadBytes ||
+           FReceived.size() >= FLimits.MaxLineBytes + separatorSize ||
+           TClock::now() >= FHeadDeadline;
+}
+
+std::string TCustomIpClient::EndReading() {
+    FReadingEnded = true;
+    return std::exchange(FReceived, std::string());
+}
+
+bool TCustomIpClient::ReceiveMore() {
+    char chunk[4096];
+    // Never take in more than the head limit allows, so bytes beyond it are not served as lines.
+    const std::size_t wanted = std::min(sizeof chunk, FLimits.MaxHeadBytes - FReceivedTotal);
+    for (;;) {
+        if (!FSocket.Valid() || !WaitFor(FSocket.Handle(), POLLIN, FHeadDeadline)) {
+            return false;
+        }
+        const ssize_t count = ::recv(FSocket.Handle(), chunk, wanted, MSG_DONTWAIT);
+        if (count > 0) {
+            FReceived.append(chunk, static_cast<std::size_t>(count));
+            FReceivedTotal += static_cast<std::size_t>(count);
+            return true;
+        }
+        if (count == 0) {
+            return false;
+        }
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return false;
+        }
+    }
+}
+
+bool TCustomIpClient::SendLine(std::string_view text, std::string_view separator) {
+    std::string piece;
+    piece.reserve(text.size() + separator.size());
+    piece.append(text).append(separator);
+    return SendAll(piece.data(), piece.size());
+}
+
+bool TCustomIpClient::SendStreamBytes(TFileStream& stream) {
+    char chunk[512];
+    for (;;) {
+        const std::size_t count = stream.Read(chunk, sizeof chunk);
+        if (count == 0) {
+            return true;
+        }
+        if (!SendAll(chunk, count)) {
+            return false;
+        }
+    }
+}
+
+bool TCustomIpClient::SendAll(const char* data, std::size_t size) {
+    if (FSendFailed || !FSocket.Valid()) {
+        return false;
+    }
+    auto lastProgress = TClock::now();
+    while (size > 0) {
+        // MSG_NOSIGNAL: a peer that went away must never raise SIGPIPE in the whole program.
+        const ssize_t count = ::send(FSocket.Handle(), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count > 0) {
+            data += count;
+            size -= static_cast<std::size_t>(count);
+            lastProgress = TClock::now();
+            continue;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            WaitFor(FSocket.Handle(), POLLOUT, lastProgress + FSendStallTimeout)) {
+            continue;
+        }
+        FSendFailed = true;
+        return false;
+    }
+    return true;
+}
+
+void TCustomIpClient::Close() {
+    if (FConnected) {
+        FSocket.Shutdown(SHUT_RDWR);
+        FConnected = false;
+    }
+    FSocket.Close();
+    FReceived.clear();
+    FReadingEnded = true;
+    FSendFailed = true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "http/TFileStream.h"
+#include "http/TReadLimits.h"
+#include "http/TSocket.h"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+// One accepted connection on a blocking socket. Socket errors are never thrown: reading then
+// gives what was gathered and afterwards empty lines, sending reports false. Not thread safe: one
+// thread at a time (the worker that accepted it).
+class TCustomIpClient {
+public:
+    // `socket` is the connected socket; the head timeout of `limits` runs from now.
+    explicit TCustomIpClient(TSocket socket, TReadLimits limits = {},
+                             std::chrono::milliseconds sendStallTimeout = std::chrono::seconds(30));
+
+    TCustomIpClient(const TCustomIpClient&) = delete;
+    TCustomIpClient& operator=(const TCustomIpClient&) = delete;
+
+    // The bytes before the next `separator`, which is consumed; bytes after it stay for the next
+    // call. Once the peer has closed, the bytes since the last separator, and from then on an
+    // empty text at once. When receiving fails or a read limit is reached, the bytes gathered so
+    // far, and from then on an empty text at once.
+    std::string ReadLine(std::string_view separator);
+
+    // Sends `text` followed by `separator` as one piece. False when the send failed now or an
+    // earlier one did.
+    bool SendLine(std::string_view text, std::string_view separator);
+
+    // Sends `stream` from its current position in chunks of at most 512 bytes, each as soon as
+    // it has been read, until the end of the stream or a failed send. False when a send failed.
+    // Throws std::system_error when reading the stream fails.
+    bool SendStreamBytes(TFileStream& stream);
+
+    // Shuts the connection down in both directions when it is connected, clears the connected
+    // flag and closes the socket. Closing again does nothing.
+    void Close();
+
+    // Set from construction until Close; reading and sending never clear it.
+    bool Connected() const { return FConnected; }
+
+private:
+    bool SendAll(const char* data, std::size_t size);
+    bool WaitReadable();
+    bool ReceiveMore();
+    bool ReadLimitReached(std::size_t separatorSize) const;
+    std::string EndReading();
+
+    TSocket FSocket;
+    TReadLimits FLimits;
+    std::chrono::milliseconds FSendStallTimeout;
+    std::chrono::steady_clock::time_point FHeadDeadline;
+    std::string FReceived;
+    std::size_t FReceivedTotal = 0;
+    bool FConnected = true;
+    bool FReadingEnded = false;
+    bool FSendFailed = false;
+};

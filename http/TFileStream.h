@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// A file opened for reading only, closed when the stream is destroyed. Opening never locks other
+// readers out. Move-only. Not thread safe.
+class TFileStream {
+public:
+    // Throws std::system_error when the file cannot be opened.
+    explicit TFileStream(const std::string& path);
+    ~TFileStream();
+
+    TFileStream(TFileStream&& other) noexcept;
+    TFileStream& operator=(TFileStream&& other) noexcept;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    // Reads up to `size` bytes from the current position into `buffer`; returns how many were
+    // read, 0 at the end of the file. Throws std::system_error when reading fails.
+    std::size_t Read(char* buffer, std::size_t size);
+
+    int Handle() const noexcept { return FHandle; }
+
+private:
+    void Close() noexcept;
+
+    int FHandle = -1;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "http/TCustomIpClient.h"
+#include "http/TReadLimits.h"
+#include "http/TServerWorker.h"
+#include "http/TSocket.h"
+#include "http/TWakeEvent.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// What one open of the server runs: the listening socket, its listening thread and that thread's
+// cache of at most ten workers. For each pending connection the listening thread wakes an idle
+// worker or creates one; the worker accepts the connection, runs the handler and closes the
+// connection. Stopping closes the door at once; the listening thread then ends the workers,
+// waiting for those that are still serving a connection.
+class TListenerSession {
+public:
+    using THandler = std::function<void(TCustomIpClient& client)>;
+
+    static constexpr std::size_t MaxWorkers = 10;
+
+    // Takes over a socket that is listening and non-blocking and starts the listening thread.
+    // `handler` runs on the workers, up to MaxWorkers at a time. Throws std::system_error when
+    // the thread or its wake event cannot be created.
+    TListenerSession(TSocket listening, THandler handler, TReadLimits limits,
+                     std::chrono::milliseconds sendStallTimeout);
+    // Stops, then waits until the listening thread and every worker have ended.
+    ~TListenerSession();
+
+    TListenerSession(const TListenerSession&) = delete;
+    TListenerSession& operator=(const TListenerSession&) = delete;
+
+    // Refuses new connections at once and tells the listening thread to end; does not wait.
+    // Thread safe; stopping again does nothing more.
+    void RequestStop();
+
+    // True once the listening thread and all its workers have ended, so destroying the session
+    // does not block. Thread safe.
+    bool Finished() const { return FFinished.load(std::memory_order_acquire); }
+
+private:
+    using TWorkers = std::vector<std::unique_ptr<TServerWorker>>;
+
+    void Listen();
+    bool DispatchPending();
+    TServerWorker& WakeWorker();
+    bool HasRoomLocked() const;
+    TWorkers TakeEndedWorkersLocked();
+    void EndWorkers();
+    void Work(TServerWorker& worker);
+    TSocket AcceptPending() const;
+    bool Serve(TSocket connection) const;
+
+    TSocket FListening;
+    TWakeEvent FStopEvent;
+    const THandler FHandler;
+    const TReadLimits FLimits;
+    const std::chrono::milliseconds FSendStallTimeout;
+
+    std::mutex FMutex;
+    std::condition_variable FListenerWake;
+    bool FStopping = false;
+    // Changed by the listening thread only; the states inside are guarded by FMutex.
+    TWorkers FWorkers;
+    std::size_t FLastTaken = 0;
+
+    std::atomic<bool> FFinished{false};
+    // Last, so that everything above exists before the thread starts.
+    std::thread FListener;
+};
