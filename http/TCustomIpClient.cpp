@@ -43,12 +43,12 @@ std::string TCustomIpClient::ReadLine(std::string_view separator) {
     std::size_t searchFrom = 0;
     for (;;) {
         const auto position = FReceived.find(separator, searchFrom);
-        if (position != std::string::npos) {
+        if (position != std::string::npos && position <= FLimits.MaxLineBytes) {
             std::string line = FReceived.substr(0, position);
             FReceived.erase(0, position + separator.size());
             return line;
         }
-        if (FReadingEnded || ReadLimitReached(separator.size())) {
+        if (position != std::string::npos || FReadingEnded || ReadLimitReached(separator.size())) {
             return EndReading();
         }
         // Only a separator that reaches into the bytes still to come can be new; searching the
@@ -69,7 +69,13 @@ bool TCustomIpClient::ReadLimitReached(std::size_t separatorSize) const {
 
 std::string TCustomIpClient::EndReading() {
     FReadingEnded = true;
-    return std::exchange(FReceived, std::string());
+    std::string gathered = std::exchange(FReceived, std::string());
+    // A line over the limit ends as if receiving had failed right at the limit, however the
+    // bytes happened to arrive.
+    if (gathered.size() > FLimits.MaxLineBytes) {
+        gathered.resize(FLimits.MaxLineBytes);
+    }
+    return gathered;
 }
 
 bool TCustomIpClient::ReceiveMore() {

@@ -22,8 +22,8 @@ public:
 
     // The bytes before the next `separator`, which is consumed; bytes after it stay for the next
     // call. Once the peer has closed, the bytes since the last separator, and from then on an
-    // empty text at once. When receiving fails or a read limit is reached, the bytes gathered so
-    // far, and from then on an empty text at once.
+    // empty text at once. When receiving fails or a read limit is reached, the bytes of the line
+    // gathered so far (at most MaxLineBytes of them), and from then on an empty text at once.
     std::string ReadLine(std::string_view separator);
 
     // Sends `text` followed by `separator` as one piece. False when the send failed now or an

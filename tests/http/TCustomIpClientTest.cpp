@@ -1,0 +1,315 @@
+#include "http/TCustomIpClient.h"
+
+#include "http/TFileStream.h"
+#include "http/TSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+namespace {
+
+const std::string CRLF = "\r\n";
+
+// Two connected local sockets: the connection object gets `Near`, the test plays the peer on
+// `Far`. With SOCK_SEQPACKET every send arrives as one message, so tests see how bytes were
+// handed to the system and can feed a reader in pieces of their choosing.
+struct TSocketPair {
+    explicit TSocketPair(int type) {
+        int handles[2];
+        if (::socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, handles) != 0) {
+            throw std::system_error(errno, std::generic_category(), "socketpair");
+        }
+        Near = TSocket(handles[0]);
+        Far = TSocket(handles[1]);
+    }
+
+    void SendFromFar(const std::string& bytes) const {
+        ASSERT_EQ(::send(Far.Handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+
+    // The next message or stream piece that arrived at the far end; empty at the end.
+    std::string ReceiveAtFar() const {
+        pollfd entry{Far.Handle(), POLLIN, 0};
+        if (::poll(&entry, 1, 30'000) != 1) {
+            ADD_FAILURE() << "nothing arrived within 30 s";
+            return {};
+        }
+        std::string buffer(64 * 1024, '\0');
+        const ssize_t count = ::recv(Far.Handle(), buffer.data(), buffer.size(), 0);
+        buffer.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+        return buffer;
+    }
+
+    TSocket Near;
+    TSocket Far;
+};
+
+// ReadLine that is expected to return while the peer keeps the connection open and silent.
+// Should it wait for the peer instead, the far end is closed after a generous time so the test
+// fails instead of hanging.
+std::string ReadLineWithoutWaiting(TCustomIpClient& client, TSocketPair& pair) {
+    auto line = std::async(std::launch::async, [&client] { return client.ReadLine(CRLF); });
+    if (line.wait_for(30s) != std::future_status::ready) {
+        ADD_FAILURE() << "ReadLine waited for the peer";
+        pair.Far.Shutdown(SHUT_RDWR);
+    }
+    return line.get();
+}
+
+// A file in the temporary folder, removed again at the end of the test.
+class TTempFile {
+public:
+    explicit TTempFile(const std::string& content) {
+        char pattern[] = "/tmp/quorvane-client-XXXXXX";
+        const int handle = ::mkstemp(pattern);
+        if (handle < 0) {
+            throw std::system_error(errno, std::generic_category(), "mkstemp");
+        }
+        FPath = pattern;
+        const bool written =
+            ::write(handle, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+        ::close(handle);
+        if (!written) {
+            throw std::system_error(errno, std::generic_category(), "write");
+        }
+    }
+    ~TTempFile() { ::unlink(FPath.c_str()); }
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
+
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
+
+std::string Pattern(std::size_t size) {
+    std::string text(size, '\0');
+    for (std::size_t index = 0; index < size; ++index) {
+        text[index] = static_cast<char>('a' + index % 26);
+    }
+    return text;
+}
+
+struct TReadCase {
+    const char* Name;
+    std::vector<std::string> Pieces;
+    std::vector<std::string> Lines;
+};
+
+} // namespace
+
+TEST(TCustomIpClientTest, ReadLineSplitsAtCrLfWhateverPiecesTheBytesArriveIn) {
+    const std::vector<TReadCase> cases = {
+        {"request head",
+         {"GET / HTTP/1.1\r\n", "Host: x\r\n", "\r\n"},
+         {"GET / HTTP/1.1", "Host: x", ""}},
+        {"lone LF and lone CR are data", {"a\nb\rc\r\n"}, {"a\nb\rc"}},
+        {"bytes after a separator stay for the next call",
+         {"one\r\ntwo\r\nthr", "ee\r\n"},
+         {"one", "two", "three"}},
+        {"separator split between two pieces", {"ab\r", "\ncd\r\n"}, {"ab", "cd"}},
+        {"CR at the end of a piece without LF", {"ab\r", "x\r\n"}, {"ab\rx"}},
+        {"peer closes in the middle of a line", {"abc\r\ndef"}, {"abc", "def"}},
+        {"peer closes right after a separator", {"abc\r\n"}, {"abc", ""}},
+        {"peer closes without sending", {}, {""}},
+        {"bytes are not decoded", {"%41\xff\0z\r\n"s}, {"%41\xff\0z"s}},
+    };
+    for (const auto& [name, pieces, lines] : cases) {
+        SCOPED_TRACE(name);
+        TSocketPair pair(SOCK_SEQPACKET);
+        for (const auto& piece : pieces) {
+            pair.SendFromFar(piece);
+        }
+        pair.Far.Shutdown(SHUT_WR);
+        TCustomIpClient client(std::move(pair.Near));
+        for (const auto& line : lines) {
+            EXPECT_EQ(client.ReadLine(CRLF), line);
+        }
+        // After the peer's close every call gives an empty text at once.
+        EXPECT_EQ(client.ReadLine(CRLF), "");
+        EXPECT_EQ(client.ReadLine(CRLF), "");
+        EXPECT_TRUE(client.Connected()) << "only Close clears the connected flag";
+    }
+}
+
+TEST(TCustomIpClientTest, LongLineEndsReadingWithTheBytesUpToTheLimit) {
+    TReadLimits limits;
+    limits.MaxLineBytes = 8;
+    {
+        SCOPED_TRACE("the too long line is complete");
+        TSocketPair pair(SOCK_STREAM);
+        pair.SendFromFar("12345678\r\n123456789\r\nafter\r\n");
+        TCustomIpClient client(std::move(pair.Near), limits);
+        EXPECT_EQ(client.ReadLine(CRLF), "12345678");
+        EXPECT_EQ(client.ReadLine(CRLF), "12345678");
+        EXPECT_EQ(client.ReadLine(CRLF), "") << "reading has ended";
+    }
+    {
+        SCOPED_TRACE("the peer keeps sending without a separator");
+        TSocketPair pair(SOCK_STREAM);
+        pair.SendFromFar("1234567890123");
+        TCustomIpClient client(std::move(pair.Near), limits);
+        EXPECT_EQ(ReadLineWithoutWaiting(client, pair), "12345678");
+        pair.SendFromFar("\r\nmore\r\n");
+        EXPECT_EQ(client.ReadLine(CRLF), "");
+    }
+}
+
+TEST(TCustomIpClientTest, HeadLimitCountsEveryByteOfTheConnection) {
+    TReadLimits limits;
+    limits.MaxHeadBytes = 20;
+    {
+        SCOPED_TRACE("a head of exactly the limit is read whole");
+        TSocketPair pair(SOCK_STREAM);
+        pair.SendFromFar("line-one\r\nline-two\r\n");
+        TCustomIpClient client(std::move(pair.Near), limits);
+        EXPECT_EQ(client.ReadLine(CRLF), "line-one");
+        EXPECT_EQ(client.ReadLine(CRLF), "line-two");
+    }
+    {
+        SCOPED_TRACE("bytes beyond the limit are never read");
+        TSocketPair pair(SOCK_STREAM);
+        pair.SendFromFar("line-one\r\nline-tw\r\nline-three\r\n");
+        TCustomIpClient client(std::move(pair.Near), limits);
+        EXPECT_EQ(client.ReadLine(CRLF), "line-one");
+        EXPECT_EQ(client.ReadLine(CRLF), "line-tw");
+        EXPECT_EQ(ReadLineWithoutWaiting(client, pair), "l");
+        EXPECT_EQ(client.ReadLine(CRLF), "");
+    }
+}
+
+TEST(TCustomIpClientTest, HeadTimeoutEndsReadingWithTheBytesGathered) {
+    TReadLimits limits;
+    limits.HeadTimeout = 200ms;
+    TSocketPair pair(SOCK_STREAM);
+    TCustomIpClient client(std::move(pair.Near), limits);
+    pair.SendFromFar("GET /");
+    // The peer stays connected and silent; only the time limit can end this call.
+    EXPECT_EQ(client.ReadLine(CRLF), "GET /");
+    pair.SendFromFar(" HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(client.ReadLine(CRLF), "") << "reading has ended for good";
+    EXPECT_TRUE(client.Connected());
+}
+
+TEST(TCustomIpClientTest, SendLineHandsTextAndSeparatorOverAsOnePiece) {
+    TSocketPair pair(SOCK_SEQPACKET);
+    TCustomIpClient client(std::move(pair.Near));
+    EXPECT_TRUE(client.SendLine("HTTP/1.1 200 OK", CRLF));
+    EXPECT_TRUE(client.SendLine("", CRLF));
+    EXPECT_EQ(pair.ReceiveAtFar(), "HTTP/1.1 200 OK\r\n");
+    EXPECT_EQ(pair.ReceiveAtFar(), "\r\n");
+}
+
+TEST(TCustomIpClientTest, SendStreamBytesSendsEachChunkOfAtMost512BytesAsItIsRead) {
+    const std::string content = Pattern(1025);
+    const TTempFile file(content);
+    {
+        SCOPED_TRACE("whole file");
+        TSocketPair pair(SOCK_SEQPACKET);
+        TCustomIpClient client(std::move(pair.Near));
+        TFileStream stream(file.Path());
+        EXPECT_TRUE(client.SendStreamBytes(stream));
+        EXPECT_EQ(pair.ReceiveAtFar(), content.substr(0, 512));
+        EXPECT_EQ(pair.ReceiveAtFar(), content.substr(512, 512));
+        EXPECT_EQ(pair.ReceiveAtFar(), content.substr(1024));
+    }
+    {
+        SCOPED_TRACE("from the stream's current position");
+        TSocketPair pair(SOCK_SEQPACKET);
+        TCustomIpClient client(std::move(pair.Near));
+        TFileStream stream(file.Path());
+        char skipped[10];
+        ASSERT_EQ(stream.Read(skipped, sizeof skipped), sizeof skipped);
+        EXPECT_TRUE(client.SendStreamBytes(stream));
+        EXPECT_EQ(pair.ReceiveAtFar(), content.substr(10, 512));
+        EXPECT_EQ(pair.ReceiveAtFar(), content.substr(522));
+    }
+    {
+        SCOPED_TRACE("empty file");
+        const TTempFile empty("");
+        TSocketPair pair(SOCK_SEQPACKET);
+        TCustomIpClient client(std::move(pair.Near));
+        TFileStream stream(empty.Path());
+        EXPECT_TRUE(client.SendStreamBytes(stream));
+        client.Close();
+        EXPECT_EQ(pair.ReceiveAtFar(), "") << "nothing but the close";
+    }
+}
+
+TEST(TCustomIpClientTest, SendingToAPeerThatIsGoneFailsQuietlyAndForGood) {
+    // A SIGPIPE here would end the whole test program.
+    const TTempFile file(Pattern(2000));
+    TSocketPair pair(SOCK_STREAM);
+    TCustomIpClient client(std::move(pair.Near));
+    pair.Far.Close();
+    EXPECT_FALSE(client.SendLine("HTTP/1.1 200 OK", CRLF));
+    EXPECT_FALSE(client.SendLine("", CRLF));
+    TFileStream stream(file.Path());
+    EXPECT_FALSE(client.SendStreamBytes(stream));
+    EXPECT_TRUE(client.Connected());
+}
+
+TEST(TCustomIpClientTest, SendingAfterTheTcpPeerResetFailsWithoutSignal) {
+    const TSocket listening(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listening.Handle(), reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(listening.Handle(), 1), 0);
+    ASSERT_EQ(::getsockname(listening.Handle(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    TSocket peer(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(::connect(peer.Handle(), reinterpret_cast<sockaddr*>(&address), size), 0);
+    TSocket accepted(::accept4(listening.Handle(), nullptr, nullptr, SOCK_CLOEXEC));
+    ASSERT_TRUE(accepted.Valid());
+
+    const linger abort{1, 0};
+    ASSERT_EQ(::setsockopt(peer.Handle(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    peer.Close();
+    pollfd entry{accepted.Handle(), POLLIN, 0};
+    ASSERT_EQ(::poll(&entry, 1, 30'000), 1) << "the reset did not arrive";
+
+    TCustomIpClient client(std::move(accepted));
+    EXPECT_FALSE(client.SendLine("HTTP/1.1 200 OK", CRLF));
+    EXPECT_EQ(client.ReadLine(CRLF), "");
+}
+
+TEST(TCustomIpClientTest, SendFailsWhenThePeerStopsReading) {
+    TSocketPair pair(SOCK_STREAM);
+    TCustomIpClient client(std::move(pair.Near), TReadLimits{}, 200ms);
+    // Far more than the socket buffers hold, and the far end never reads.
+    EXPECT_FALSE(client.SendLine(std::string(8 * 1024 * 1024, 'x'), CRLF));
+    EXPECT_FALSE(client.SendLine("", CRLF)) << "a failed connection stays failed for sending";
+    EXPECT_TRUE(client.Connected());
+}
+
+TEST(TCustomIpClientTest, CloseEndsTheConnectionOnceAndClearsTheFlag) {
+    TSocketPair pair(SOCK_STREAM);
+    pair.SendFromFar("unread\r\n");
+    TCustomIpClient client(std::move(pair.Near));
+    EXPECT_TRUE(client.SendLine("bye", CRLF));
+    client.Close();
+    EXPECT_FALSE(client.Connected());
+    client.Close();
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(client.ReadLine(CRLF), "");
+    EXPECT_FALSE(client.SendLine("late", CRLF));
+    EXPECT_EQ(pair.ReceiveAtFar(), "bye\r\n");
+    EXPECT_EQ(pair.ReceiveAtFar(), "") << "the far end sees the close";
+}
