@@ -1,7 +1,19 @@
+#include "http/TFileStream.h"
 #include "http/THtmlText.h"
+#include "http/fixtures/THandlerServer.h"
+#include "http/fixtures/TRawConnection.h"
+#include "http/fixtures/TTempFolder.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -56,4 +68,278 @@ TEST(THtmlTextTest, OnlyTextAfterAByteOrderMarkIsCappedAtTwoMillionBytes) {
     EXPECT_EQ(marked, joined.substr(0, 2'000'000));
 
     EXPECT_EQ(HtmlTextOf(lines), joined);
+}
+
+namespace {
+
+const std::string Ok = "HTTP/1.1 200 OK\r\n\r\n";
+
+TRecordedLine PathLine(const std::string& path) {
+    return {"Pfad: " + path, 0};
+}
+TRecordedLine MissingLine(const std::string& path) {
+    return {"Datei nicht gefunden: " + path, 255};
+}
+
+std::string LfToCrLf(std::string_view text) {
+    std::string joined;
+    for (char c : text) {
+        if (c == '\n') {
+            joined += '\r';
+        }
+        joined += c;
+    }
+    return joined;
+}
+
+// Bytes that look like nothing in particular, so that a lost, doubled or reordered chunk shows.
+std::string PatternBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 12345;
+    for (auto& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A document root "root" inside a temporary folder, so that files beside it lie outside the
+// root, served by a real server on loopback.
+class TStaticFileResponseTest : public ::testing::Test {
+protected:
+    std::string WriteFile(const std::string& relative, std::string_view bytes) const {
+        return FBase.WriteFile("root/" + relative, bytes);
+    }
+
+    std::string Get(const std::string& requestPath) {
+        return Exchange(FServer.Port(),
+                        "GET " + requestPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+
+    // The log lines of the requests made since `first` lines were recorded.
+    std::vector<TRecordedLine> LogFrom(std::size_t first) { return FServer.Log().LinesFrom(first); }
+
+    TTempFolder FBase;
+    const std::string FRoot = FBase.MakeFolder("root");
+    THandlerServer FServer{FRoot + "/"};
+};
+
+TEST_F(TStaticFileResponseTest, HtmlFilesGoOutAsTextWithCrLfLineEnds) {
+    struct TCase {
+        std::string Path;
+        std::string File;
+        std::string Body;
+    };
+    const TCase cases[] = {
+        {"/lf.html", "<p>a</p>\n<p>b</p>\n", "<p>a</p>\r\n<p>b</p>\r\n\r\n"},
+        {"/cr.html", "a\rb\r", "a\r\nb\r\n\r\n"},
+        {"/crlf.html", "a\r\nb\r\n", "a\r\nb\r\n\r\n"},
+        {"/no-break-at-end.html", "a\nb", "a\r\nb\r\n\r\n"},
+        {"/cr-cr-lf.html", "a\r\r\nb", "a\r\n\r\nb\r\n\r\n"},
+        {"/bom.html", "\xEF\xBB\xBF<p>a</p>\n", "<p>a</p>\r\n\r\n"},
+        {"/bom-no-break.html", "\xEF\xBB\xBF<p>a</p>", "<p>a</p>\r\n\r\n"},
+        {"/nul.html", "ab\ncd\0ef\ngh\n"s, "ab\r\ncd\r\n\r\n"},
+        {"/nul-first.html", "\0ab"s, "\r\n"},
+        {"/empty.html", "", "\r\n"},
+        // ".html" anywhere in the path makes it text; the query part is part of the file name.
+        {"/notes.html.bak", "a\nb", "a\r\nb\r\n\r\n"},
+        {"/page.html?v=2", "a\nb", "a\r\nb\r\n\r\n"},
+        {"/sub/deep/page.html", "x\n", "x\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(c.Path.substr(1), c.File);
+    }
+    WriteFile("index.html", "<p>home</p>\n");
+
+    for (const auto& c : cases) {
+        const auto before = FServer.Log().Size();
+        EXPECT_EQ(Get(c.Path), Ok + c.Body) << c.Path;
+        EXPECT_EQ(LogFrom(before), std::vector{PathLine(c.Path)}) << c.Path;
+    }
+    EXPECT_EQ(Get("/"), Ok + "<p>home</p>\r\n\r\n");
+}
+
+TEST_F(TStaticFileResponseTest, OnlyTextAfterAByteOrderMarkIsCappedAtTwoMillionBytes) {
+    std::string lines;
+    for (int i = 0; lines.size() < 2'100'000; ++i) {
+        lines += "<p>line " + std::to_string(i) + "</p>\n";
+    }
+    const std::string joined = LfToCrLf(lines);
+    WriteFile("marked.html", "\xEF\xBB\xBF" + lines);
+    WriteFile("unmarked.html", lines);
+
+    const std::string marked = Get("/marked.html");
+    const std::string markedBody = joined.substr(0, 2'000'000) + "\r\n";
+    ASSERT_EQ(marked.size(), Ok.size() + 2'000'002);
+    EXPECT_TRUE(marked == Ok + markedBody);
+
+    const std::string unmarked = Get("/unmarked.html");
+    ASSERT_EQ(unmarked.size(), Ok.size() + joined.size() + 2);
+    EXPECT_TRUE(unmarked == Ok + joined + "\r\n");
+}
+
+TEST_F(TStaticFileResponseTest, OtherFilesGoOutByteForByte) {
+    // Starts with a byte-order mark and holds NUL, CR and LF bytes: none of that is touched.
+    std::string binary = "\xEF\xBB\xBF" + PatternBytes(1'022);
+    binary[100] = '\0';
+    binary[200] = '\r';
+    binary[300] = '\n';
+    ASSERT_EQ(binary.size(), 1'025u);
+    const std::pair<std::string, std::string> files[] = {
+        {"/picture.png", binary},          {"/PAGE.HTML", "<p>a</p>\n\0b"s},
+        {"/page.htm", "<p>a</p>\n"},       {"/style.css", "a {}\r\n"},
+        {"/script.js", "let x;\rlet y;"},  {"/empty.txt", ""},
+        {"/block.bin", PatternBytes(512)},
+    };
+    for (const auto& [path, bytes] : files) {
+        WriteFile(path.substr(1), bytes);
+    }
+
+    for (const auto& [path, bytes] : files) {
+        EXPECT_EQ(Get(path), Ok + bytes) << path;
+    }
+}
+
+TEST_F(TStaticFileResponseTest, MissingFilesAndFoldersGetNoAnswer) {
+    WriteFile("a.txt", "A");
+    WriteFile("Crosstrainer/index.html", "<p>trainer</p>\n");
+    FBase.MakeFolder("root/sub");
+    std::filesystem::create_directory_symlink(FRoot + "/sub", FRoot + "/link-to-folder");
+    std::filesystem::create_symlink(FRoot + "/gone.txt", FRoot + "/dangling.txt");
+
+    struct TCase {
+        std::string Path;
+        std::string Logged;
+    };
+    const TCase cases[] = {
+        {"/nothing.txt", "/nothing.txt"},
+        {"/sub", "/sub"},
+        {"/sub/", "/sub/"},
+        {"/Crosstrainer", "/Crosstrainer"},
+        // Only "/" itself stands for the index file.
+        {"/Crosstrainer/", "/Crosstrainer/"},
+        {"/", "/index.html"},
+        {"/a.txt?v=2", "/a.txt?v=2"},
+        {"/A.TXT", "/A.TXT"},
+        {"/link-to-folder", "/link-to-folder"},
+        {"/dangling.txt", "/dangling.txt"},
+    };
+    for (const auto& c : cases) {
+        const auto before = FServer.Log().Size();
+        EXPECT_EQ(Get(c.Path), "") << c.Path;
+        EXPECT_EQ(LogFrom(before), (std::vector{PathLine(c.Path), MissingLine(c.Logged)}))
+            << c.Path;
+    }
+}
+
+TEST_F(TStaticFileResponseTest, PathsThatCouldLeaveTheRootGetNoAnswerEvenWhenTheFileExists) {
+    // Without a trailing "/" on the root, "x.txt" would name "rootx.txt" beside it.
+    FServer.SetDocumentRoot(FRoot);
+    FBase.WriteFile("secret.txt", "outside");
+    FBase.WriteFile("rootx.txt", "outside");
+    WriteFile("b", "inside");
+    WriteFile("a/b", "inside");
+    WriteFile("...", "inside");
+    WriteFile("docs\\readme.txt", "inside");
+    WriteFile("c:x", "inside");
+
+    const std::string cases[] = {
+        "/../secret.txt", "/...", "/a/../b", "/a/b/..", "/docs\\readme.txt", "/c:x", "x.txt", "",
+    };
+    for (const auto& path : cases) {
+        const auto before = FServer.Log().Size();
+        EXPECT_EQ(Get(path), "") << path;
+        EXPECT_EQ(LogFrom(before), (std::vector{PathLine(path), MissingLine(path)})) << path;
+    }
+
+    // The same root serves what lies inside it, with no "/" added between root and path.
+    EXPECT_EQ(Get("/b"), Ok + "inside");
+    EXPECT_EQ(Get("/a/b"), Ok + "inside");
+}
+
+TEST_F(TStaticFileResponseTest, PercentEscapesAreNotDecoded) {
+    FBase.WriteFile("secret.txt", "outside");
+    WriteFile("%2e%2e/secret.txt", "inside, under a folder named %2e%2e");
+    WriteFile("a b.txt", "with a space");
+
+    EXPECT_EQ(Get("/%2e%2e/secret.txt"), Ok + "inside, under a folder named %2e%2e");
+    EXPECT_EQ(Get("/%2E%2E/secret.txt"), "");
+    EXPECT_EQ(Get("/a%20b.txt"), "");
+}
+
+TEST_F(TStaticFileResponseTest, TwoClientsFetchingTheSameLargeFileBothGetAllOfIt) {
+    const std::string picture = PatternBytes(5 * 1024 * 1024 + 7);
+    WriteFile("big.png", picture);
+
+    std::string first;
+    std::string second;
+    {
+        std::jthread one([&] { first = Get("/big.png"); });
+        std::jthread two([&] { second = Get("/big.png"); });
+    }
+    EXPECT_EQ(first.size(), Ok.size() + picture.size());
+    EXPECT_TRUE(first == Ok + picture);
+    EXPECT_EQ(second.size(), Ok.size() + picture.size());
+    EXPECT_TRUE(second == Ok + picture);
+}
+
+TEST_F(TStaticFileResponseTest, FileThatCannotBeOpenedEndsTheConnectionSilently) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may open any file";
+    }
+    const std::string locked = WriteFile("locked.txt", "secret");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    WriteFile("a.txt", "A");
+
+    const auto before = FServer.Log().Size();
+    EXPECT_EQ(Get("/locked.txt"), "");
+    EXPECT_EQ(LogFrom(before), std::vector{PathLine("/locked.txt")});
+    EXPECT_EQ(Get("/a.txt"), Ok + "A");
+}
+
+TEST_F(TStaticFileResponseTest, FileThatCannotBeReadEndsTheConnectionSilently) {
+    // The memory file of this process is a regular file that anyone may open, whose first page
+    // can never be read: a read error that needs no special rights.
+    const std::string memory = "/proc/self/mem";
+    {
+        TFileStream probe(memory);
+        char byte = 0;
+        try {
+            probe.Read(&byte, 1);
+            GTEST_SKIP() << memory << " can be read here";
+        } catch (const std::system_error&) {
+        }
+    }
+    std::filesystem::create_symlink(memory, FRoot + "/unreadable.html");
+    std::filesystem::create_symlink(memory, FRoot + "/unreadable.bin");
+    WriteFile("a.txt", "A");
+
+    // Text is read whole before anything is sent, so nothing goes out.
+    auto before = FServer.Log().Size();
+    EXPECT_EQ(Get("/unreadable.html"), "");
+    EXPECT_EQ(LogFrom(before), std::vector{PathLine("/unreadable.html")});
+
+    // Other files are read as they are sent: what was sent before the error stays sent.
+    before = FServer.Log().Size();
+    EXPECT_EQ(Get("/unreadable.bin"), Ok);
+    EXPECT_EQ(LogFrom(before), std::vector{PathLine("/unreadable.bin")});
+
+    EXPECT_EQ(Get("/a.txt"), Ok + "A");
+}
+
+TEST_F(TStaticFileResponseTest, PeerThatResetsDuringTheAnswerDoesNotStopTheServer) {
+    const std::string picture = PatternBytes(5 * 1024 * 1024);
+    WriteFile("big.png", picture);
+    WriteFile("big.html", LfToCrLf(picture));
+    WriteFile("a.txt", "A");
+
+    for (const std::string path : {"/big.png", "/big.html"}) {
+        TRawConnection connection(FServer.Port());
+        ASSERT_TRUE(connection.Send("GET " + path + " HTTP/1.1\r\n\r\n"));
+        EXPECT_EQ(connection.ReadAtLeast(100'000).substr(0, Ok.size()), Ok);
+        connection.Reset();
+    }
+    EXPECT_EQ(Get("/a.txt"), Ok + "A");
 }

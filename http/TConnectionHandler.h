@@ -1,0 +1,26 @@
+#pragma once
+
+#include "http/TRequestReader.h"
+#include "http/TStaticFileResponse.h"
+
+#include <functional>
+#include <string>
+
+class TCustomIpClient;
+
+// What a connection handler needs from the window. Every member is called on the worker thread
+// that serves the connection, possibly on several workers at once, so each must be thread safe.
+struct TConnectionServices {
+    // Hands a line over to the event log.
+    std::function<void(const std::string& text, int severity)> AddLogEntry;
+    // A copy of the current document root, taken under the window's lock.
+    std::function<std::string()> DocumentRoot;
+    // Answers a training data request. When empty, such paths are served as files.
+    std::function<void(TCustomIpClient& client, const std::string& requestPath)> SendTrainingData;
+};
+
+// Serves one accepted connection: reads the request head, then answers a path that holds ".mc"
+// with the training data and any other path with a file below the document root, which is read
+// once for the request. Errors of the response (a file that cannot be opened) are not caught;
+// the server closes the connection then. Call on the worker thread that owns the connection.
+void HandleConnection(TCustomIpClient& client, const TConnectionServices& services);
