@@ -1,0 +1,207 @@
+#include "common/VelmorGlobal.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <stop_token>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Where the kernel offers no pidfd, finished children are looked for this often.
+constexpr int ReapIntervalWithoutPidFdMs = 100;
+
+// Through syscall(): the wrapper's header of this C library lacks C linkage for C++.
+int OpenPidFd(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0U));
+}
+
+class TOwnedFd {
+public:
+    explicit TOwnedFd(int fd = -1) : FFd(fd) {}
+    TOwnedFd(TOwnedFd&& other) noexcept : FFd(std::exchange(other.FFd, -1)) {}
+    TOwnedFd& operator=(TOwnedFd&& other) noexcept {
+        if (this != &other) {
+            Close();
+            FFd = std::exchange(other.FFd, -1);
+        }
+        return *this;
+    }
+    TOwnedFd(const TOwnedFd&) = delete;
+    TOwnedFd& operator=(const TOwnedFd&) = delete;
+    ~TOwnedFd() { Close(); }
+
+    int Get() const { return FFd; }
+    bool Valid() const { return FFd >= 0; }
+
+private:
+    void Close() {
+        if (FFd >= 0) {
+            close(FFd);
+            FFd = -1;
+        }
+    }
+
+    int FFd;
+};
+
+// Waits for the children that ShellOpen starts, on a thread of its own, so that the caller never
+// waits for xdg-open (which may stay as long as the browser it starts) and no zombie is left.
+// One process-wide object; at exit its thread is stopped and joined, and a child still running
+// then is left to init. Adopt is thread safe.
+class TChildReaper {
+public:
+    TChildReaper()
+        : FWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          FThread([this](std::stop_token stop) { Run(stop); }) {}
+
+    void Adopt(pid_t pid) {
+        // A pidfd names this very child even if someone else reaps it and the number is reused.
+        TOwnedFd pidFd(OpenPidFd(pid));
+        {
+            const std::lock_guard lock(FLock);
+            FIncoming.push_back(TChild{pid, std::move(pidFd)});
+        }
+        Wake();
+    }
+
+private:
+    struct TChild {
+        pid_t Pid;
+        TOwnedFd PidFd;
+    };
+
+    void Wake() {
+        if (FWakeFd.Valid()) {
+            const eventfd_t one = 1;
+            eventfd_write(FWakeFd.Get(), one);
+        }
+    }
+
+    void Run(const std::stop_token& stop) {
+        const std::stop_callback wakeOnStop(stop, [this] { Wake(); });
+        std::vector<TChild> children;
+        while (!stop.stop_requested()) {
+            TakeIncoming(children);
+            ReapFinished(children);
+            WaitForChange(children);
+        }
+    }
+
+    void TakeIncoming(std::vector<TChild>& children) {
+        const std::lock_guard lock(FLock);
+        for (TChild& child : FIncoming) {
+            children.push_back(std::move(child));
+        }
+        FIncoming.clear();
+    }
+
+    static bool Reaped(const TChild& child) {
+        if (child.PidFd.Valid()) {
+            siginfo_t info{};
+            const int result =
+                waitid(P_PIDFD, static_cast<id_t>(child.PidFd.Get()), &info, WEXITED | WNOHANG);
+            return (result == 0 && info.si_pid != 0) || (result < 0 && errno == ECHILD);
+        }
+        const pid_t result = waitpid(child.Pid, nullptr, WNOHANG);
+        return result == child.Pid || (result < 0 && errno == ECHILD);
+    }
+
+    static void ReapFinished(std::vector<TChild>& children) {
+        std::erase_if(children, [](const TChild& child) { return Reaped(child); });
+    }
+
+    void WaitForChange(const std::vector<TChild>& children) {
+        std::vector<pollfd> watched;
+        bool anyWithoutPidFd = !FWakeFd.Valid();
+        if (FWakeFd.Valid()) {
+            watched.push_back(pollfd{FWakeFd.Get(), POLLIN, 0});
+        }
+        for (const TChild& child : children) {
+            if (child.PidFd.Valid()) {
+                watched.push_back(pollfd{child.PidFd.Get(), POLLIN, 0});
+            } else {
+                anyWithoutPidFd = true;
+            }
+        }
+        const int timeoutMs = anyWithoutPidFd ? ReapIntervalWithoutPidFdMs : -1;
+        if (poll(watched.data(), watched.size(), timeoutMs) > 0 && FWakeFd.Valid() &&
+            (watched.front().revents & POLLIN) != 0) {
+            eventfd_t ignored = 0;
+            eventfd_read(FWakeFd.Get(), &ignored);
+        }
+    }
+
+    TOwnedFd FWakeFd;
+    std::mutex FLock;
+    std::vector<TChild> FIncoming;
+    // Last, so that it is stopped and joined before the members it uses go.
+    std::jthread FThread;
+};
+
+TChildReaper& Reaper() {
+    static TChildReaper reaper;
+    return reaper;
+}
+
+class TSpawnFileActions {
+public:
+    TSpawnFileActions() { posix_spawn_file_actions_init(&FActions); }
+    ~TSpawnFileActions() { posix_spawn_file_actions_destroy(&FActions); }
+    TSpawnFileActions(const TSpawnFileActions&) = delete;
+    TSpawnFileActions& operator=(const TSpawnFileActions&) = delete;
+    posix_spawn_file_actions_t* Get() { return &FActions; }
+
+private:
+    posix_spawn_file_actions_t FActions{};
+};
+
+class TSpawnAttributes {
+public:
+    TSpawnAttributes() { posix_spawnattr_init(&FAttributes); }
+    ~TSpawnAttributes() { posix_spawnattr_destroy(&FAttributes); }
+    TSpawnAttributes(const TSpawnAttributes&) = delete;
+    TSpawnAttributes& operator=(const TSpawnAttributes&) = delete;
+    posix_spawnattr_t* Get() { return &FAttributes; }
+
+private:
+    posix_spawnattr_t FAttributes{};
+};
+
+} // namespace
+
+void ShellOpen(const std::string& target) {
+    TSpawnFileActions actions;
+    // The opened program must never read the terminal the program was started from.
+    posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+    // Whatever this thread blocks or this process ignores is not the opened program's business.
+    TSpawnAttributes attributes;
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    posix_spawnattr_setsigmask(attributes.Get(), &noSignals);
+    sigset_t defaultSignals;
+    sigemptyset(&defaultSignals);
+    sigaddset(&defaultSignals, SIGPIPE);
+    posix_spawnattr_setsigdefault(attributes.Get(), &defaultSignals);
+    posix_spawnattr_setflags(attributes.Get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    char program[] = "xdg-open";
+    std::string argument = target.c_str();
+    char* argv[] = {program, argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, actions.Get(), attributes.Get(), argv, environ) == 0) {
+        Reaper().Adopt(pid);
+    }
+}
