@@ -19,7 +19,8 @@
 // cache of at most ten workers. For each pending connection the listening thread wakes an idle
 // worker or creates one; the worker accepts the connection, runs the handler and closes the
 // connection. Stopping closes the door at once; the listening thread then ends the workers,
-// waiting for those that are still serving a connection.
+// waiting for those that are still serving a connection. Created and destroyed by the thread that
+// opens and closes the server.
 class TListenerSession {
 public:
     using THandler = std::function<void(TCustomIpClient& client)>;

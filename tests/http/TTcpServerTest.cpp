@@ -7,6 +7,7 @@
 #include "http/fixtures/TRawConnection.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
