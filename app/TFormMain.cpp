@@ -1,8 +1,8 @@
 #include "app/TFormMain.h"
 
 #include "app/TErrorMessage.h"
+#include "http/ESocketOpenError.h"
 #include "log/TLogTimeStamp.h"
-#include "log/view/TEventLogListModel.h"
 #include "serial/TSerialSettings.h"
 #include "training/TTrainingResponse.h"
 

@@ -24,7 +24,6 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QToolButton;
-class TEventLogListModel;
 
 // The one window of the program. Everything here runs on the UI thread except
 // TcpServer1Accept (server workers) and AddLogEntry (any thread).
@@ -113,7 +112,6 @@ private:
     QPushButton* BtnStop = nullptr;
     QPushButton* Button2 = nullptr;
     QListView* ListBox1 = nullptr;
-    TEventLogListModel* FLogModel = nullptr;
     // An editable combo box keeps its current index while the operator types; typing means
     // that no item is selected, until an item is chosen from the list again.
     bool FCbIPTyped = false;

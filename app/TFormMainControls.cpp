@@ -2,8 +2,7 @@
 // places when the window is resized, so there are no layouts here.
 #include "app/TFolderIcon.h"
 #include "app/TFormMain.h"
-#include "log/view/TEventLogDelegate.h"
-#include "log/view/TEventLogListModel.h"
+#include "log/view/TLogListView.h"
 #include "serial/TSerialSettings.h"
 
 #include <QComboBox>
@@ -123,16 +122,9 @@ void TFormMain::CreateServerGroupControls() {
     Button2 = PlaceButton(GroupBox2, "Button2", 312, 24, 129, 25, QStringLiteral("Anzeige Löschen"),
                           regular);
 
-    ListBox1 = Place<QListView>(GroupBox2, "ListBox1", 8, 56, 433, 265);
-    FLogModel = new TEventLogListModel(FEventLog, ListBox1);
-    ListBox1->setModel(FLogModel);
-    ListBox1->setItemDelegate(new TEventLogDelegate(ListBox1));
-    ListBox1->setFont(regular);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setUniformItemSizes(true);
-    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListBox1->setTextElideMode(Qt::ElideNone);
-    ListBox1->setWordWrap(false);
+    ListBox1 = new TLogListView(FEventLog, GroupBox2);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setGeometry(8, 56, 433, 265);
 }
 
 void TFormMain::SetTabOrder() {

@@ -7,8 +7,8 @@ TFormMainServices TFormMainServices::System() {
     TFormMainServices services;
     services.HostLookup = std::make_shared<TSystemHostLookup>();
     services.Dialogs = std::make_shared<TQtFormDialogs>();
-    services.ShellOpen = [](const std::string& target) { ShellOpen(target); };
-    services.ProgramFolder = ProgramFolder();
+    services.ShellOpen = [](const std::string& target) { ::ShellOpen(target); };
+    services.ProgramFolder = ::ProgramFolder();
     services.RegionalSettings = ReadRegionalSettings();
     services.Clock = NowLocal;
     return services;

@@ -26,7 +26,10 @@ char TimeSeparatorOf(const std::string& longTimeFormat) {
     while (position < text.size() && std::isdigit(static_cast<unsigned char>(text[position]))) {
         ++position;
     }
-    if (position >= text.size() || text[position] == ' ') {
+    // A blank, or a byte of a multi-byte character (Japanese 時), is no single-character
+    // separator that the time patterns could use.
+    if (position >= text.size() || text[position] == ' ' ||
+        static_cast<unsigned char>(text[position]) >= 0x80) {
         return ':';
     }
     return text[position];

@@ -139,8 +139,8 @@ void TFormMainLayoutTest::tabOrderFollowsTheDesign() {
     for (std::size_t index = 1; index < std::size(chain); ++index) {
         QWidget* previous = fixture.Find<QWidget>(chain[index - 1]);
         QWidget* next = previous->nextInFocusChain();
-        // Sub-widgets of a control (the line edit of a combo box) may sit in between.
-        while (next != nullptr && next->objectName().isEmpty()) {
+        // Parts of a control (a combo box's line edit, a list's viewport) may sit in between.
+        while (next != nullptr && (next->objectName().isEmpty() || previous->isAncestorOf(next))) {
             next = next->nextInFocusChain();
         }
         QVERIFY2(next != nullptr, chain[index - 1]);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FakeFormDialogs.h"
-#include "FakeHostLookup.h"
 #include "app/TFormMain.h"
+#include "support/FakeHostLookup.h"
 
 #include <QComboBox>
 #include <QLineEdit>
