@@ -139,8 +139,10 @@ void TFormMainLayoutTest::tabOrderFollowsTheDesign() {
     for (std::size_t index = 1; index < std::size(chain); ++index) {
         QWidget* previous = fixture.Find<QWidget>(chain[index - 1]);
         QWidget* next = previous->nextInFocusChain();
-        // Parts of a control (a combo box's line edit, a list's viewport) may sit in between.
-        while (next != nullptr && (next->objectName().isEmpty() || previous->isAncestorOf(next))) {
+        // Tabbing skips what takes no focus (labels, frames, the window) and the parts of a
+        // control (a combo box's line edit, a list's viewport and scroll bars).
+        while (next != nullptr && (next->objectName().isEmpty() || previous->isAncestorOf(next) ||
+                                   !(next->focusPolicy() & Qt::TabFocus))) {
             next = next->nextInFocusChain();
         }
         QVERIFY2(next != nullptr, chain[index - 1]);
