@@ -32,6 +32,7 @@ int main(int argc, char* argv[]) {
     TFormMainServices services = TFormMainServices::System();
     services.HostLookup = std::make_shared<TExampleHost>();
     services.ProgramFolder = "/opt/quorvane/";
+    services.RegionalSettings = GermanRegionalSettings();
     TFormMain window(std::move(services));
     window.show();
 

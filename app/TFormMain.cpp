@@ -1,5 +1,6 @@
 #include "app/TFormMain.h"
 
+#include "app/TDesignFont.h"
 #include "app/TErrorMessage.h"
 #include "http/ESocketOpenError.h"
 #include "log/TLogTimeStamp.h"
@@ -45,10 +46,7 @@ TFormMain::TFormMain(TFormMainServices services)
       TcpServer1(std::make_unique<TTcpServer>()) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral(" Quorvane - COM to Network"));
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(DesignFont(11));
     // The designed outer size is 471 x 555 at left 487, top 183; the client area is what is
     // left inside a classic frame.
     move(487, 183);

@@ -1,5 +1,6 @@
 // The window's controls at their designed positions (pixels at 96 dpi). The controls keep their
 // places when the window is resized, so there are no layouts here.
+#include "app/TDesignFont.h"
 #include "app/TFolderIcon.h"
 #include "app/TFormMain.h"
 #include "log/view/TLogListView.h"
@@ -13,17 +14,10 @@
 #include <QListView>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
+#include <limits>
 
 namespace {
-
-// "MS Sans Serif" becomes the platform's sans-serif font at the designed pixel size.
-QFont SansSerif(int pixelSize, bool bold = false) {
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 template <typename Control>
 Control* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
@@ -37,6 +31,8 @@ QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, int wid
                    const QString& caption) {
     auto* label = Place<QLabel>(parent, name, left, top, width, height);
     label->setText(caption);
+    // Labels fit their captions, whatever the font's metrics: a cut-off caption helps nobody.
+    label->resize(std::max(width, label->sizeHint().width()), height);
     return label;
 }
 
@@ -98,13 +94,13 @@ void TFormMain::CreateControls() {
 
     GroupBox2 = Place<QGroupBox>(this, "GroupBox2", 8, 192, 449, 329);
     GroupBox2->setTitle(QStringLiteral(" Server "));
-    GroupBox2->setFont(SansSerif(13, true));
+    GroupBox2->setFont(DesignFont(13, true));
     GroupBox2->setStyleSheet(QStringLiteral("QGroupBox { color: blue; }"));
     CreateServerGroupControls();
 }
 
 void TFormMain::CreatePanelControls() {
-    const QFont bold = SansSerif(11, true);
+    const QFont bold = DesignFont(11, true);
     EdURL = Place<QLineEdit>(Panel1, "EdURL", 8, 9, 425, 21);
     EdURL->setReadOnly(true);
     EdURL->setFont(bold);
@@ -115,7 +111,7 @@ void TFormMain::CreatePanelControls() {
 }
 
 void TFormMain::CreateServerGroupControls() {
-    const QFont regular = SansSerif(13);
+    const QFont regular = DesignFont(13);
     BtnStartServer =
         PlaceButton(GroupBox2, "BtnStartServer", 8, 24, 57, 25, QStringLiteral("Start"), regular);
     BtnStop = PlaceButton(GroupBox2, "BtnStop", 72, 24, 49, 25, QStringLiteral("Stop"), regular);

@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh build|test|ci|bench
 set -euo pipefail
 
-build=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev)
+build=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev fonts-liberation2)
 test=("${build[@]}" chromium fonts-dejavu-core)
 ci=("${test[@]}" clang libclang-rt-14-dev)
 bench=("${build[@]}" nginx-light)

@@ -99,6 +99,14 @@ void TFormMainLayoutTest::controlsStandAtTheirDesignedPlaces() {
     auto* control = fixture.Find<QWidget>(QTest::currentDataTag());
     QVERIFY(control != nullptr);
     QCOMPARE(control->parentWidget()->objectName(), parentName);
+    // A label grows to fit its caption in the platform's font; it keeps its place.
+    if (qobject_cast<QLabel*>(control) != nullptr) {
+        QCOMPARE(control->pos(), geometry.topLeft());
+        QCOMPARE(control->height(), geometry.height());
+        QVERIFY(control->width() >= geometry.width());
+        QVERIFY(control->width() >= control->sizeHint().width());
+        geometry = control->geometry();
+    }
     QCOMPARE(control->geometry(), geometry);
     QCOMPARE(CaptionOf(control), caption);
     // Resizing the window moves nothing.
