@@ -1,0 +1,216 @@
+// The cross-trainer page shipped beside the program, loaded in headless Chromium from the real
+// window's server, with the build's dist/ folder as the program's folder.
+#include "BrowserCheck.h"
+#include "app/WindowFixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int StartTimeoutMs = 150000; // browser start and the first steps on a loaded machine
+constexpr int StepTimeoutMs = 90000;
+
+std::unique_ptr<WindowFixture> WindowInDist() {
+    return std::make_unique<WindowFixture>(
+        std::make_shared<FakeHostLookup>("testhost", true, std::vector<std::string>{"192.0.2.10"}),
+        QUORVANE_DIST_DIR);
+}
+
+bool AnyStartsWith(const std::vector<std::string>& texts, const std::string& prefix) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& text) { return text.rfind(prefix, 0) == 0; });
+}
+
+QString Value(const QJsonObject& seen, const char* key) {
+    return seen[QStringLiteral("values")].toObject()[QLatin1String(key)].toString();
+}
+
+double Number(const QString& text) {
+    return QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
+bool Matches(const QString& text, const char* pattern) {
+    return QRegularExpression(QRegularExpression::anchoredPattern(QLatin1String(pattern)))
+        .match(text)
+        .hasMatch();
+}
+
+QByteArray Json(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+bool IsPng(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8) &&
+           file.size() > 10000;
+}
+
+} // namespace
+
+class TDashboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void valuesAppearAdvanceAndSurviveAServerRestartOnPort80();
+    void otherPortsShowTheGermanPort80Explanation();
+
+private:
+    // What every rendered state must show: the inline styles and script of a file that comes
+    // without a content type, and a page that fits the screen.
+    static void VerifyRendered(const QJsonObject& seen);
+};
+
+void TDashboardTest::initTestCase() {
+    QVERIFY2(!BrowserCheck::Node().isEmpty(),
+             "node is not on PATH: the dashboard check drives Chromium from Node.js");
+    const QString chromiumMissing =
+        BrowserCheck::Chromium() +
+        QStringLiteral(
+            " is missing: `make test` installs Debian's chromium (scripts/install-deps.sh)");
+    QVERIFY2(QFileInfo(BrowserCheck::Chromium()).isExecutable(), qPrintable(chromiumMissing));
+    QVERIFY2(QFileInfo::exists(BrowserCheck::Folder() +
+                               QStringLiteral("/node_modules/playwright-core/package.json")),
+             "playwright-core is missing: the build runs `npm ci` in the test's build folder");
+    // The page under test is the one in dist/, and it must be the one in the source tree.
+    QFile shipped(QStringLiteral(QUORVANE_DIST_DIR "Crosstrainer/index.html"));
+    QFile source(QStringLiteral(QUORVANE_HTDOCS_DIR "/Crosstrainer/index.html"));
+    QVERIFY2(shipped.open(QIODevice::ReadOnly), "dist/Crosstrainer/index.html is missing");
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QVERIFY2(shipped.readAll() == source.readAll(),
+             "dist/Crosstrainer/index.html differs from htdocs/: the build did not copy it");
+}
+
+void TDashboardTest::VerifyRendered(const QJsonObject& seen) {
+    QCOMPARE(seen[QStringLiteral("contentType")].toString(), QStringLiteral("text/html"));
+    QCOMPARE(seen[QStringLiteral("characterSet")].toString(), QStringLiteral("UTF-8"));
+    // The dark theme of the inline style sheet.
+    QCOMPARE(seen[QStringLiteral("bodyBackground")].toString(), QStringLiteral("rgb(11, 15, 20)"));
+    QVERIFY2(seen[QStringLiteral("overflowing")].toArray().isEmpty(), Json(seen));
+    QVERIFY2(seen[QStringLiteral("fitsViewport")].toBool(), Json(seen));
+}
+
+void TDashboardTest::valuesAppearAdvanceAndSurviveAServerRestartOnPort80() {
+    const auto fixture = WindowInDist();
+    fixture->SelectLocalhost(QStringLiteral("80"));
+    fixture->Button("BtnStartServer")->click();
+    if (!fixture->Window->TcpServer().Active()) {
+        const std::string prefix = "Server konnte nicht gestartet werden: ";
+        const auto texts = fixture->LogTexts();
+        QVERIFY2(AnyStartsWith(texts, prefix), "the refused start was not logged");
+        const auto line = std::find_if(texts.begin(), texts.end(), [&](const std::string& text) {
+            return text.rfind(prefix, 0) == 0;
+        });
+        QSKIP(qPrintable(QStringLiteral("port 80 cannot be bound here (%1); run the test as root "
+                                        "or with cap_net_bind_service to see the live values")
+                             .arg(QString::fromStdString(*line))));
+    }
+
+    BrowserCheck browser(QStringLiteral("live"),
+                         QStringLiteral("http://localhost:80/Crosstrainer/index.html"));
+    QVERIFY2(browser.WaitFor(QStringLiteral("LIVE"), StartTimeoutMs), browser.Diagnostics());
+    const QJsonObject live = browser.Event(QStringLiteral("LIVE"));
+    const QJsonObject first = live[QStringLiteral("first")].toObject();
+    const QJsonObject second = live[QStringLiteral("second")].toObject();
+    const QJsonObject portrait = live[QStringLiteral("portrait")].toObject();
+
+    // Every value as the window sends it, with the German decimal comma.
+    QVERIFY2(Matches(Value(first, "Trainingzeit"), R"(\d\d:\d\d:\d\d)"), Json(first));
+    QVERIFY2(Matches(Value(first, "Strecke"), R"(\d+,\d\d)"), Json(first));
+    QVERIFY2(Matches(Value(first, "Energie"), R"(\d+,\d)"), Json(first));
+    QCOMPARE(Value(first, "Tempo"), QStringLiteral("7,1"));
+    QCOMPARE(Value(first, "Puls"), QStringLiteral("92"));
+    QVERIFY2(Matches(first[QStringLiteral("Statuszeile1")].toString(),
+                     R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)"),
+             Json(first));
+    QCOMPARE(first[QStringLiteral("connection")].toString(), QStringLiteral("live"));
+    QVERIFY(!first[QStringLiteral("messageShown")].toBool());
+
+    // They advance with the window's tick and the wall clock.
+    QVERIFY2(Number(Value(second, "Strecke")) > Number(Value(first, "Strecke")), Json(live));
+    QVERIFY2(Number(Value(second, "Energie")) >= Number(Value(first, "Energie")), Json(live));
+    QVERIFY2(Value(second, "Trainingzeit") > Value(first, "Trainingzeit"), Json(live));
+    QVERIFY2(second[QStringLiteral("chartPoints")].toInt() >= 6, Json(second));
+
+    // Large in both orientations of a tablet, and nothing outside the screen.
+    for (const QJsonObject& seen : {first, second, portrait}) {
+        VerifyRendered(seen);
+        QVERIFY2(seen[QStringLiteral("distanceFontPx")].toDouble() >= 64, Json(seen));
+    }
+    QCOMPARE(portrait[QStringLiteral("viewport")].toObject()[QStringLiteral("height")].toInt(),
+             1280);
+    QVERIFY(IsPng(BrowserCheck::Folder() + QStringLiteral("/dashboard-live.png")));
+    QVERIFY(IsPng(BrowserCheck::Folder() + QStringLiteral("/dashboard-live-portrait.png")));
+
+    // The server goes away: the page says that it waits, and keeps the last values.
+    fixture->Button("BtnStop")->click();
+    QVERIFY(!fixture->Window->TcpServer().Active());
+    QVERIFY2(browser.WaitFor(QStringLiteral("WAITING"), StepTimeoutMs), browser.Diagnostics());
+    const QJsonObject waiting =
+        browser.Event(QStringLiteral("WAITING"))[QStringLiteral("waiting")].toObject();
+    QVERIFY2(waiting[QStringLiteral("messageText")].toString().contains(
+                 QStringLiteral("Warte auf den Server …")),
+             Json(waiting));
+    QVERIFY2(Matches(Value(waiting, "Strecke"), R"(\d+,\d\d)"), Json(waiting));
+    VerifyRendered(waiting);
+
+    // It comes back: the same page reads values again, without a reload.
+    fixture->Button("BtnStartServer")->click();
+    QVERIFY(fixture->Window->TcpServer().Active());
+    QVERIFY2(browser.WaitFor(QStringLiteral("DONE"), StepTimeoutMs), browser.Diagnostics());
+    const QJsonObject resumed =
+        browser.Event(QStringLiteral("RESUMED"))[QStringLiteral("resumed")].toObject();
+    QVERIFY2(Number(Value(resumed, "Strecke")) > Number(Value(waiting, "Strecke")), Json(resumed));
+    QVERIFY(!resumed[QStringLiteral("messageShown")].toBool());
+
+    const QJsonObject done = browser.Event(QStringLiteral("DONE"));
+    QVERIFY2(done[QStringLiteral("elsewhere")].toArray().isEmpty(), Json(done));
+    QVERIFY2(done[QStringLiteral("scriptErrors")].toArray().isEmpty(), Json(done));
+    QVERIFY2(browser.WaitForSuccess(StepTimeoutMs), browser.Diagnostics());
+
+    const auto texts = fixture->LogTexts();
+    QVERIFY(AnyStartsWith(texts, "Pfad: /Crosstrainer/daten.mc"));
+}
+
+void TDashboardTest::otherPortsShowTheGermanPort80Explanation() {
+    const auto fixture = WindowInDist();
+    fixture->SelectLocalhost(); // the system chooses a free port
+    fixture->Button("BtnStartServer")->click();
+    QVERIFY(fixture->Window->TcpServer().Active());
+    const QString port = QString::number(fixture->Window->TcpServer().BoundPort());
+    QVERIFY(port != QStringLiteral("80"));
+
+    BrowserCheck browser(QStringLiteral("hint"),
+                         QStringLiteral("http://localhost:%1/Crosstrainer/index.html").arg(port));
+    QVERIFY2(browser.WaitFor(QStringLiteral("DONE"), StartTimeoutMs), browser.Diagnostics());
+    const QJsonObject hint =
+        browser.Event(QStringLiteral("HINT"))[QStringLiteral("hint")].toObject();
+    const QString text = hint[QStringLiteral("messageText")].toString();
+    QCOMPARE(hint[QStringLiteral("messageKind")].toString(), QStringLiteral("port"));
+    for (const QString& part :
+         {QStringLiteral("Trainingsdaten können nicht gelesen werden"),
+          QStringLiteral("auf Port ") + port, QStringLiteral("nur auf Port 80"),
+          QStringLiteral("bei „Service-Nr.“ die Zahl 80 eintragen"),
+          QStringLiteral("http://localhost/Crosstrainer/index.html")}) {
+        QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" is missing in: ") + text));
+    }
+    // No values were read, so none are shown.
+    QCOMPARE(Value(hint, "Strecke"), QStringLiteral("–"));
+    VerifyRendered(hint);
+    QVERIFY(IsPng(BrowserCheck::Folder() + QStringLiteral("/dashboard-port-hinweis.png")));
+
+    const QJsonObject done = browser.Event(QStringLiteral("DONE"));
+    QVERIFY2(done[QStringLiteral("elsewhere")].toArray().isEmpty(), Json(done));
+    QVERIFY2(done[QStringLiteral("scriptErrors")].toArray().isEmpty(), Json(done));
+    QVERIFY2(browser.WaitForSuccess(StepTimeoutMs), browser.Diagnostics());
+
+    // The page did ask for the training data; it was the browser that refused the answer.
+    QTRY_VERIFY(AnyStartsWith(fixture->LogTexts(), "Pfad: /Crosstrainer/daten.mc"));
+}
+
+QTEST_MAIN(TDashboardTest)
+#include "TDashboardTest.moc"
