@@ -149,12 +149,22 @@ bool TCustomIpClient::SendAll(const char* data, std::size_t size) {
 }
 
 void TCustomIpClient::Close() {
-    if (FConnected) {
-        FSocket.Shutdown(SHUT_RDWR);
-        FConnected = false;
+    {
+        const std::lock_guard lock(FHandleLock);
+        if (FConnected) {
+            FSocket.Shutdown(SHUT_RDWR);
+            FConnected = false;
+        }
+        FSocket.Close();
     }
-    FSocket.Close();
     FReceived.clear();
     FReadingEnded = true;
     FSendFailed = true;
+}
+
+void TCustomIpClient::Abort() {
+    const std::lock_guard lock(FHandleLock);
+    if (FSocket.Valid()) {
+        FSocket.Shutdown(SHUT_RDWR);
+    }
 }

@@ -5,12 +5,13 @@
 #include "http/TSocket.h"
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 // One accepted connection on a blocking socket. Socket errors are never thrown: reading then
-// gives what was gathered and afterwards empty lines, sending reports false. Not thread safe: one
-// thread at a time (the worker that accepted it).
+// gives what was gathered and afterwards empty lines, sending reports false. Not thread safe, but
+// for Abort: one thread at a time (the worker that accepted it).
 class TCustomIpClient {
 public:
     // `socket` is the connected socket; the head timeout of `limits` runs from now.
@@ -38,6 +39,9 @@ public:
     // Shuts the connection down in both directions when it is connected, clears the connected
     // flag and closes the socket. Closing again does nothing.
     void Close();
+    // Thread safe, also against Close: ends a read or send that is waiting, at once, from
+    // another thread. The socket stays open until Close.
+    void Abort();
 
     // Set from construction until Close; reading and sending never clear it.
     bool Connected() const { return FConnected; }
@@ -49,6 +53,8 @@ private:
     bool ReadLimitReached(std::size_t separatorSize) const;
     std::string EndReading();
 
+    // Guards the descriptor against Abort from another thread while Close releases it.
+    std::mutex FHandleLock;
     TSocket FSocket;
     TReadLimits FLimits;
     std::chrono::milliseconds FSendStallTimeout;

@@ -205,14 +205,33 @@ TSocket TListenerSession::AcceptPending() const {
     }
 }
 
-bool TListenerSession::Serve(TSocket connection) const {
+void TListenerSession::AbortConnections() {
+    const std::lock_guard lock(FServingLock);
+    FAborting = true;
+    for (TCustomIpClient* client : FServing) {
+        client->Abort();
+    }
+}
+
+bool TListenerSession::Serve(TSocket connection) {
     TCustomIpClient client(std::move(connection), FLimits, FSendStallTimeout);
+    {
+        const std::lock_guard lock(FServingLock);
+        FServing.push_back(&client);
+        if (FAborting) {
+            client.Abort();
+        }
+    }
     bool served = true;
     try {
         FHandler(client);
     } catch (...) {
         // A failing handler ends its connection silently.
         served = false;
+    }
+    {
+        const std::lock_guard lock(FServingLock);
+        std::erase(FServing, &client);
     }
     client.Close();
     return served;

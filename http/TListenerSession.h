@@ -41,6 +41,9 @@ public:
     // Refuses new connections at once and tells the listening thread to end; does not wait.
     // Thread safe; stopping again does nothing more.
     void RequestStop();
+    // Thread safe. Ends every connection being served, and each one accepted from now on, as if
+    // its peer had gone: a handler waiting to read or send returns soon.
+    void AbortConnections();
 
     // True once the listening thread and all its workers have ended, so destroying the session
     // does not block. Thread safe.
@@ -57,7 +60,7 @@ private:
     void EndWorkers();
     void Work(TServerWorker& worker);
     TSocket AcceptPending() const;
-    bool Serve(TSocket connection) const;
+    bool Serve(TSocket connection);
 
     TSocket FListening;
     TWakeEvent FStopEvent;
@@ -66,6 +69,11 @@ private:
     const std::chrono::milliseconds FSendStallTimeout;
 
     std::mutex FMutex;
+    // The connections being served, for AbortConnections. Not FMutex: a worker takes this one
+    // while it owns no other.
+    std::mutex FServingLock;
+    std::vector<TCustomIpClient*> FServing;
+    bool FAborting = false;
     std::condition_variable FListenerWake;
     bool FStopping = false;
     // Changed by the listening thread only; the states inside are guarded by FMutex.

@@ -62,7 +62,12 @@ TTcpServer::TTcpServer() = default;
 
 TTcpServer::~TTcpServer() {
     Close();
-    // Each session's destructor waits for its listening thread, which waits for its workers.
+    // The owner is going away: connections still being served end now rather than whenever
+    // their peers finish, so that going away is quick. Each session's destructor then waits for
+    // its listening thread, which waits for its workers.
+    for (const auto& session : FClosedSessions) {
+        session->AbortConnections();
+    }
     FClosedSessions.clear();
 }
 

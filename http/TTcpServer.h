@@ -30,7 +30,8 @@ public:
     std::chrono::milliseconds SendStallTimeout{30'000};
 
     TTcpServer();
-    // Closes, then waits until every listening thread and worker of this server has ended.
+    // Closes, ends the connections still being served (their handlers see a peer that went
+    // away), then waits until every listening thread and worker of this server has ended.
     ~TTcpServer();
 
     TTcpServer(const TTcpServer&) = delete;

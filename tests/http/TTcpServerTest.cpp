@@ -386,7 +386,8 @@ TEST_F(TTcpServerTest, FailingHandlerClosesItsConnectionAndLaterOnesAreServed) {
     EXPECT_EQ(Exchange(port, "fine\r\n"), "before\r\nafter\r\n");
 }
 
-TEST_F(TTcpServerTest, DestroyingTheServerWaitsForABusyHandler) {
+// Destruction waits for the handler but ends its connection: what it sends after that is lost.
+TEST_F(TTcpServerTest, DestroyingTheServerWaitsForABusyHandlerAndEndsItsConnection) {
     std::atomic<bool> handlerReturned = false;
     auto server = std::make_unique<TTcpServer>();
     server->OnAccept = [this, &handlerReturned](TTcpServer&, TCustomIpClient& client) {
@@ -411,7 +412,7 @@ TEST_F(TTcpServerTest, DestroyingTheServerWaitsForABusyHandler) {
     Gate.OpenAll();
     destroyedFuture.wait();
     EXPECT_TRUE(handlerReturned);
-    EXPECT_EQ(busy.ReadToEnd(), "finished\r\n");
+    EXPECT_EQ(busy.ReadToEnd(), "");
 }
 
 TEST_F(TTcpServerTest, ChangingHostOrPortClosesAnOpenServer) {
