@@ -12,6 +12,10 @@ goal=${1:-build}
 declare -n wanted="$goal"
 
 missing=()
+# The dashboard test drives Chromium from Node.js; a machine without Node gets Debian's.
+if [[ $goal == test || $goal == ci ]] && ! command -v node >/dev/null; then
+    missing+=(nodejs npm)
+fi
 for package in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$package")
