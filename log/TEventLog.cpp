@@ -1,0 +1,66 @@
+#include "log/TEventLog.h"
+
+#include <limits>
+
+TEventLog::~TEventLog() {
+    if (FObserver != nullptr) {
+        FObserver->EventLogDestroyed();
+    }
+}
+
+void TEventLog::Add(const std::string& timeStamp, const std::string& text, int severity) {
+    if (text != FLastLogText) {
+        AddLine(timeStamp, text, severity);
+    } else {
+        RepeatLastLine(timeStamp, text, severity);
+    }
+}
+
+void TEventLog::Clear() {
+    if (!FLines.empty()) {
+        RemoveOldestLines(FLines.size());
+    }
+    FLastLogText.clear();
+}
+
+void TEventLog::AddLine(const std::string& timeStamp, const std::string& text, int severity) {
+    if (FLines.size() > MaxLines - 1) {
+        RemoveOldestLines(FLines.size() - (MaxLines - 1));
+    }
+    if (FObserver != nullptr) {
+        FObserver->LineAboutToBeAppended(FLines.size());
+    }
+    FLines.push_back(TLogLine{timeStamp + "  " + text, severity});
+    if (FObserver != nullptr) {
+        FObserver->LineAppended();
+    }
+    FLastLogText = text;
+    FRepeatCount = 0;
+}
+
+void TEventLog::RepeatLastLine(const std::string& timeStamp, const std::string& text,
+                               int severity) {
+    // Counting on past two thousand million repeats would overflow; the count stays at the top.
+    if (FRepeatCount < std::numeric_limits<int>::max()) {
+        ++FRepeatCount;
+    }
+    if (FLines.empty()) {
+        return;
+    }
+    TLogLine& last = FLines.back();
+    last.Text = timeStamp + "  " + text + "  (" + std::to_string(FRepeatCount) + ")";
+    last.Severity = severity;
+    if (FObserver != nullptr) {
+        FObserver->LineChanged(FLines.size() - 1);
+    }
+}
+
+void TEventLog::RemoveOldestLines(std::size_t count) {
+    if (FObserver != nullptr) {
+        FObserver->LinesAboutToBeRemoved(0, count - 1);
+    }
+    FLines.erase(FLines.begin(), FLines.begin() + static_cast<std::ptrdiff_t>(count));
+    if (FObserver != nullptr) {
+        FObserver->LinesRemoved();
+    }
+}

@@ -1,0 +1,73 @@
+#include "log/TLogDispatcher.h"
+
+#include "log/TLogTimeStamp.h"
+
+#include <utility>
+
+TLogDispatcher::TLogDispatcher(TEventLog& log, TRegionalSettings settings,
+                               std::function<void()> scheduleDrain,
+                               std::function<bool()> onUiThread)
+    : FLog(log), FSettings(std::move(settings)), FScheduleDrain(std::move(scheduleDrain)),
+      FOnUiThread(std::move(onUiThread)) {}
+
+TLogDispatcher::~TLogDispatcher() {
+    Close();
+}
+
+void TLogDispatcher::AddLogEntry(std::string text, int severity, TDateTime stamp) {
+    if (!FOnUiThread()) {
+        HandOver(std::move(text), severity, stamp);
+        return;
+    }
+    if (IsClosed()) {
+        return;
+    }
+    Drain();
+    Apply(TLogEntry{stamp, std::move(text), severity});
+}
+
+void TLogDispatcher::Drain() {
+    for (const TLogEntry& entry : FHandOver.TakeAll()) {
+        Apply(entry);
+    }
+}
+
+void TLogDispatcher::Close() {
+    FHandOver.Close();
+    std::unique_lock lock(FScheduleMutex);
+    FClosed = true;
+    FScheduleIdle.wait(lock, [this] { return FSchedulesInFlight == 0; });
+}
+
+void TLogDispatcher::HandOver(std::string text, int severity, TDateTime stamp) {
+    if (!FHandOver.Push(TLogEntry{stamp, std::move(text), severity})) {
+        return;
+    }
+    {
+        const std::lock_guard lock(FScheduleMutex);
+        if (FClosed) {
+            return;
+        }
+        ++FSchedulesInFlight;
+    }
+    // Count the call as finished even when scheduling throws, or Close would wait forever.
+    struct TScheduleDone {
+        TLogDispatcher& Dispatcher;
+        ~TScheduleDone() {
+            const std::lock_guard lock(Dispatcher.FScheduleMutex);
+            if (--Dispatcher.FSchedulesInFlight == 0) {
+                Dispatcher.FScheduleIdle.notify_all();
+            }
+        }
+    } done{*this};
+    FScheduleDrain();
+}
+
+void TLogDispatcher::Apply(const TLogEntry& entry) {
+    FLog.Add(FormatLogTimeStamp(entry.Stamp, FSettings), entry.Text, entry.Severity);
+}
+
+bool TLogDispatcher::IsClosed() {
+    const std::lock_guard lock(FScheduleMutex);
+    return FClosed;
+}
