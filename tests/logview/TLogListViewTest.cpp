@@ -1,0 +1,79 @@
+#include "log/view/TLogListView.h"
+
+#include "log/view/TEventLogListModel.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QImage>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// The log inside a group box with a bold blue font, as in the window.
+struct TLogListViewTest : ::testing::Test {
+    TEventLog Log;
+    QGroupBox GroupBox{QStringLiteral(" Server ")};
+    TLogListView* View = nullptr;
+
+    void SetUp() override {
+        QFont bold = GroupBox.font();
+        bold.setBold(true);
+        bold.setPixelSize(20);
+        GroupBox.setFont(bold);
+        QPalette blue = GroupBox.palette();
+        blue.setColor(QPalette::WindowText, Qt::blue);
+        blue.setColor(QPalette::Text, Qt::blue);
+        GroupBox.setPalette(blue);
+        GroupBox.resize(449, 330);
+        View = new TLogListView(Log, &GroupBox);
+        View->setGeometry(8, 56, 433, 265);
+    }
+};
+
+TEST_F(TLogListViewTest, HasItsOwnFontAndColours) {
+    const QFont font = View->font();
+    EXPECT_EQ(font.pixelSize(), 13);
+    EXPECT_FALSE(font.bold());
+    EXPECT_FALSE(font.italic());
+    EXPECT_EQ(View->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
+    EXPECT_EQ(View->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+}
+
+TEST_F(TLogListViewTest, ShowsAllSixteenRowsFullWidthWithoutSidewaysScrolling) {
+    for (int i = 1; i <= 16; ++i) {
+        Log.Add("14.12.2024 09:05:07",
+                "Pfad: /" + std::to_string(i) + std::string(i == 3 ? 400 : 1, 'x'), 0);
+    }
+    GroupBox.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(View->selectionMode(), QAbstractItemView::SingleSelection);
+    const int width = View->viewport()->width();
+    for (int row = 0; row < 16; ++row) {
+        const QRect rect = View->visualRect(View->model()->index(row, 0));
+        EXPECT_EQ(rect, QRect(0, 16 * row, width, 16)) << "row " << row;
+    }
+    EXPECT_EQ(View->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(View->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(TLogListViewTest, DrawsAnErrorRowRedAcrossTheList) {
+    Log.Add("t", "Pfad: /x", 0);
+    Log.Add("t", "Datei nicht gefunden: /x", 255);
+    GroupBox.show();
+    View->setFocus();
+    View->setCurrentIndex(View->model()->index(1, 0)); // selected and focused as well
+    QApplication::processEvents();
+    ASSERT_TRUE(View->selectionModel()->isSelected(View->model()->index(1, 0)));
+
+    const QImage image = View->viewport()->grab().toImage();
+    const int right = View->viewport()->width() - 1;
+    // Inside the focus rectangle and away from the text.
+    EXPECT_EQ(image.pixelColor(right - 4, 16 + 4), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(right - 40, 16 + 12), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(right - 4, 8), QApplication::palette().color(QPalette::Base));
+}
+
+} // namespace
