@@ -16,8 +16,9 @@ test-deps:
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 
+# The program and its web folder only; `make test` builds everything.
 build: deps $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) -j$(JOBS)
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target quorvane quorvane_htdocs
 
 run: build
 	$(BUILD_DIR)/dist/quorvane
@@ -27,7 +28,8 @@ test: test-deps $(BUILD_DIR)/CMakeCache.txt
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 # The window as it looks on first start, rendered without a display.
-screenshot: build
+screenshot: deps $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target quorvane_screenshot
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/app/quorvane_screenshot docs/window.png
 
 clean:
