@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps build run test screenshot clean
+.PHONY: all deps test-deps build run test screenshot bench clean
 
 all: build
 
@@ -31,6 +31,16 @@ test: test-deps $(BUILD_DIR)/CMakeCache.txt
 screenshot: deps $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target quorvane_screenshot
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/app/quorvane_screenshot docs/window.png
+
+# The server against Debian's nginx on 127.0.0.1, and the idle program; see bench/README.md.
+# Never part of `make test`. BENCH_ARGS passes options to bench/run-comparison.sh.
+BENCH_BUILD_DIR ?= build-bench
+BENCH_ARGS ?=
+bench:
+	@scripts/install-deps.sh bench
+	cmake -S . -B $(BENCH_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_GUI=ON
+	cmake --build $(BENCH_BUILD_DIR) -j$(JOBS) --target quorvane_bench_tools
+	bench/run-comparison.sh $(BENCH_BUILD_DIR) $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,317 @@
+#!/usr/bin/env bash
+# Compares the program's server with Debian's nginx and with a plain loop of 512-byte read() and
+# send() calls, in one run, on 127.0.0.1 only; then measures the idle program. See README.md.
+#
+# Usage: bench/run-comparison.sh <build-dir> [--seconds S] [--rounds N] [--idle-seconds S]
+#   <build-dir>  a build with the bench tools built (target quorvane_bench_tools)
+#   --seconds    length of each load run (default 5)
+#   --rounds     each run is repeated this often, alternating the order of the servers; the
+#                figures are the medians (default 3)
+#   --idle-seconds  how long the idle program is watched (default 30)
+set -euo pipefail
+
+usage() {
+    sed -n '5,11p' "$0" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+}
+
+[[ $# -ge 1 ]] || usage
+build_dir=$(cd "$1" && pwd)
+shift
+seconds=5
+rounds=3
+idle_seconds=30
+while [[ $# -gt 0 ]]; do
+    case $1 in
+    --seconds) seconds=$2 ;;
+    --rounds) rounds=$2 ;;
+    --idle-seconds) idle_seconds=$2 ;;
+    *) usage ;;
+    esac
+    shift 2
+done
+
+tools=$build_dir/bench
+for tool in quorvane_bench_loadgen quorvane_bench_harness quorvane_bench_chunkloop; do
+    [[ -x $tools/$tool ]] || { echo "missing $tools/$tool: build target quorvane_bench_tools" >&2; exit 1; }
+done
+nginx=$(command -v nginx || true)
+[[ -n $nginx ]] || nginx=/usr/sbin/nginx
+[[ -x $nginx ]] || { echo "nginx is not installed: run 'make bench' or apt-get install nginx-light" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/quorvane-bench.XXXXXX)
+# nginx's workers run as an unprivileged user and must be able to read the document root.
+chmod 755 "$work"
+pids=()
+
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- Document root -------------------------------------------------------------------------------
+# The same files for every server: a 133-byte file (nginx's stand-in for the training data), a
+# 14 KB page with CR LF line ends (the program sends an ".html" file as CR LF text, so these
+# bytes go out unchanged, plus one CR LF), and 10 MB of random bytes.
+root=$work/htdocs
+mkdir -p "$root"
+head -c 133 /dev/zero | tr '\0' 'x' >"$root/t.txt"
+awk 'BEGIN {
+    for (i = 1; i <= 224; i++) {
+        if (i == 1) line = "<!DOCTYPE html><html><head><title>Bench</title></head><body>"
+        else if (i == 224) line = "</body></html>"
+        else line = sprintf("<p>Zeile %03d: Trainingswerte und Hinweise zum Geraet</p>", i)
+        while (length(line) < 62) line = line " "
+        printf "%s\r\n", line
+    }
+}' >"$root/page.html"
+head -c 10485760 /dev/urandom >"$root/big.bin"
+chmod 644 "$root"/*
+chmod 755 "$root"
+page_bytes=$(stat -c %s "$root/page.html")
+big_bytes=$(stat -c %s "$root/big.bin")
+
+# --- Helpers ----------------------------------------------------------------------------------------
+loadgen() { "$tools/quorvane_bench_loadgen" "$@"; }
+
+# wait_for_lines <file> <pattern> <count> <seconds>: until the file holds <count> matching lines.
+wait_for_lines() {
+    local deadline=$((SECONDS + $4))
+    while [[ $(grep -c -- "$2" "$1" 2>/dev/null || true) -lt $3 ]]; do
+        if [[ $SECONDS -ge $deadline ]]; then
+            echo "timed out waiting for '$2' in $1" >&2
+            cat "$1" >&2 || true
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+# value <key> <line>: the value of key=value in a line of figures.
+value() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
+
+# --- Servers ----------------------------------------------------------------------------------------
+QT_QPA_PLATFORM=offscreen "$tools/quorvane_bench_harness" "$root" >"$work/harness.out" \
+    2>"$work/harness.err" &
+harness_pid=$!
+pids+=("$harness_pid")
+wait_for_lines "$work/harness.out" '^port=' 1 60
+harness_port=$(sed -n 's/^port=//p' "$work/harness.out")
+harness_windows=0
+
+"$tools/quorvane_bench_chunkloop" "$root/big.bin" 10 >"$work/chunkloop.out" &
+pids+=("$!")
+wait_for_lines "$work/chunkloop.out" '^port=' 1 30
+chunkloop_port=$(sed -n 's/^port=//p' "$work/chunkloop.out")
+
+nginx_port=$(loadgen --free-port)
+mkdir -p "$work/nginx"
+cat >"$work/nginx/nginx.conf" <<EOF
+daemon off;
+master_process on;
+worker_processes auto;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log warn;
+events { worker_connections 1024; }
+http {
+    access_log off;
+    keepalive_timeout 0;
+    sendfile on;
+    tcp_nopush on;
+    types { text/html html; text/plain txt; }
+    default_type application/octet-stream;
+    client_body_temp_path $work/nginx/client_body;
+    proxy_temp_path $work/nginx/proxy;
+    fastcgi_temp_path $work/nginx/fastcgi;
+    uwsgi_temp_path $work/nginx/uwsgi;
+    scgi_temp_path $work/nginx/scgi;
+    server {
+        listen 127.0.0.1:$nginx_port;
+        root $root;
+    }
+}
+EOF
+"$nginx" -p "$work/nginx/" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
+pids+=("$!")
+deadline=$((SECONDS + 30))
+until [[ $(value ok "$(loadgen --port "$nginx_port" --path /t.txt --concurrency 1 --seconds 0.001 \
+    --timeout 1 2>/dev/null || true)") == 1 ]]; do
+    [[ $SECONDS -lt $deadline ]] || { echo "nginx did not start" >&2; cat "$work/nginx/error.log" >&2; exit 1; }
+    sleep 0.1
+done
+
+# --- Load runs --------------------------------------------------------------------------------------
+results=$work/results
+mkdir -p "$results"
+
+# run_load <server> <port> <path> <concurrency> <expected body bytes or -> <result file>
+run_load() {
+    local server=$1 port=$2 path=$3 concurrency=$4 expect=$5 file=$6
+    local expect_args=()
+    [[ $expect == - ]] || expect_args=(--expect-body "$expect")
+    if [[ $server == ours ]]; then
+        kill -USR2 "$harness_pid"
+    fi
+    loadgen --port "$port" --path "$path" --concurrency "$concurrency" --seconds "$seconds" \
+        "${expect_args[@]}" >"$file"
+    if [[ $server == ours ]]; then
+        kill -USR1 "$harness_pid"
+        harness_windows=$((harness_windows + 1))
+        wait_for_lines "$work/harness.out" '^window ' "$harness_windows" 30
+        grep '^window ' "$work/harness.out" | tail -n 1 >"$file.window"
+    fi
+}
+
+# Scenario: name, our path, our expected body, nginx path, nginx expected body.
+scenarios=(
+    "training|/daten.mc|-|/t.txt|133"
+    "page|/page.html|$((page_bytes + 2))|/page.html|$page_bytes"
+    "big|/big.bin|$big_bytes|/big.bin|$big_bytes"
+)
+
+echo "Load runs: ${rounds} round(s) of ${seconds} s each ..." >&2
+for round in $(seq 1 "$rounds"); do
+    for scenario in "${scenarios[@]}"; do
+        IFS='|' read -r name our_path our_expect nginx_path nginx_expect <<<"$scenario"
+        for concurrency in 1 10; do
+            servers=(ours nginx)
+            [[ $name == big ]] && servers+=(chunkloop)
+            # Alternate the order, so that a drift of the machine's load favours no one.
+            if ((round % 2 == 0)); then
+                servers=($(printf '%s\n' "${servers[@]}" | tac))
+            fi
+            for server in "${servers[@]}"; do
+                file=$results/$name-c$concurrency-$server-r$round
+                case $server in
+                ours) run_load ours "$harness_port" "$our_path" "$concurrency" "$our_expect" "$file" ;;
+                nginx) run_load nginx "$nginx_port" "$nginx_path" "$concurrency" "$nginx_expect" "$file" ;;
+                chunkloop) run_load chunkloop "$chunkloop_port" /big.bin "$concurrency" "$big_bytes" "$file" ;;
+                esac
+                echo "  round $round $name c=$concurrency $server: $(cat "$file")" >&2
+            done
+        done
+    done
+done
+
+# --- Idle program -----------------------------------------------------------------------------------
+# After the load, with the window open and the server listening: CPU time and resident memory.
+clock_ticks=$(getconf CLK_TCK)
+cpu_ticks() { sed 's/.*) //' "/proc/$harness_pid/stat" | awk '{ print $12 + $13 }'; }
+status_kib() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$harness_pid/status"; }
+echo "Watching the idle program for ${idle_seconds} s ..." >&2
+idle_start_ticks=$(cpu_ticks)
+idle_start_time=$(date +%s.%N)
+rss_max=0
+for _ in $(seq 1 "$idle_seconds"); do
+    # Sampling interval of the measurement, not a synchronisation.
+    sleep 1
+    rss=$(status_kib VmRSS)
+    ((rss > rss_max)) && rss_max=$rss
+done
+idle_end_ticks=$(cpu_ticks)
+idle_end_time=$(date +%s.%N)
+rss_peak=$(status_kib VmHWM)
+
+# --- Report -----------------------------------------------------------------------------------------
+# median <values...>
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# figure <key> <scenario> <concurrency> <server>: the median of a figure over the rounds.
+figure() {
+    local values=() round
+    for round in $(seq 1 "$rounds"); do
+        values+=("$(value "$1" "$(cat "$results/$2-c$3-$4-r$round")")")
+    done
+    median "${values[@]}"
+}
+# ratio <key> <scenario> <concurrency> <server a> <server b>: median over the rounds of a/b.
+ratio() {
+    local values=() round a b
+    for round in $(seq 1 "$rounds"); do
+        a=$(value "$1" "$(cat "$results/$2-c$3-$4-r$round")")
+        b=$(value "$1" "$(cat "$results/$2-c$3-$5-r$round")")
+        values+=("$(awk -v a="$a" -v b="$b" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "nan" }')")
+    done
+    median "${values[@]}"
+}
+errors_of() {
+    local total=0 round
+    for round in $(seq 1 "$rounds"); do
+        total=$((total + $(value errors "$(cat "$results/$1-c$2-$3-r$round")")))
+    done
+    echo "$total"
+}
+# check <value> <op> <limit>: PASS or MISS.
+check() { awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN { ok = (op == ">=") ? v >= l : (op == "<=") ? v <= l : v < l; print ok ? "PASS" : "MISS" }'; }
+
+echo
+echo "Quorvane server benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r)"
+echo "CPU: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
+echo "nginx: $("$nginx" -v 2>&1 | sed 's/.*version: //'), worker_processes auto, keep-alive off, access log off, sendfile on"
+echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); ${rounds} round(s) of ${seconds} s per figure, medians"
+echo
+printf '%-24s %4s %10s %10s %7s %9s %9s %7s %7s %7s\n' \
+    "Requests/s and p99" conc "ours/s" "nginx/s" ratio "ours p99" "ngx p99" ratio errors target
+for name in training page; do
+    label=$([[ $name == training ]] && echo "training data vs 133 B" || echo "14 KB .html page")
+    for concurrency in 1 10; do
+        rps_ratio=$(ratio rps "$name" "$concurrency" ours nginx)
+        p99_ratio=$(ratio p99_ms "$name" "$concurrency" ours nginx)
+        verdict=-
+        if [[ $concurrency == 10 ]]; then
+            a=$(check "$rps_ratio" '>=' 1.0)
+            b=$(check "$p99_ratio" '<=' 1.5)
+            verdict=$([[ $a == PASS && $b == PASS ]] && echo PASS || echo MISS)
+        fi
+        printf '%-24s %4s %10.0f %10.0f %6.2fx %7.2fms %7.2fms %6.2fx %7s %7s\n' "$label" \
+            "$concurrency" "$(figure rps "$name" "$concurrency" ours)" \
+            "$(figure rps "$name" "$concurrency" nginx)" "$rps_ratio" \
+            "$(figure p99_ms "$name" "$concurrency" ours)" \
+            "$(figure p99_ms "$name" "$concurrency" nginx)" "$p99_ratio" \
+            "$(($(errors_of "$name" "$concurrency" ours) + $(errors_of "$name" "$concurrency" nginx)))" \
+            "$verdict"
+    done
+done
+echo
+printf '%-24s %4s %10s %10s %10s %9s %9s %7s %7s\n' "10 MB file, MiB/s" conc ours "512 loop" nginx \
+    "ours/loop" "ours/ngx" errors target
+for concurrency in 1 10; do
+    loop_ratio=$(ratio mib_s big "$concurrency" ours chunkloop)
+    printf '%-24s %4s %10.0f %10.0f %10.0f %8.2fx %8.2fx %7s %7s\n' "10 MB binary file" \
+        "$concurrency" "$(figure mib_s big "$concurrency" ours)" \
+        "$(figure mib_s big "$concurrency" chunkloop)" "$(figure mib_s big "$concurrency" nginx)" \
+        "$loop_ratio" "$(ratio mib_s big "$concurrency" ours nginx)" \
+        "$(($(errors_of big "$concurrency" ours) + $(errors_of big "$concurrency" chunkloop) + $(errors_of big "$concurrency" nginx)))" \
+        "$(check "$loop_ratio" '>=' 0.95)"
+done
+echo
+echo "Event log hand-over during our runs (last round): requests answered, entries applied on the"
+echo "UI thread by the end of the run, the UI thread's share of one core, its event loop's lateness"
+printf '%-24s %4s %9s %9s %8s %9s %9s %9s\n' "" conc requests applied backlog "UI CPU" "lag p99" "lag max"
+for name in training page big; do
+    for concurrency in 1 10; do
+        file=$results/$name-c$concurrency-ours-r$rounds
+        window=$(cat "$file.window")
+        requests=$(value requests "$(cat "$file")")
+        applied=$(value applied "$window")
+        printf '%-24s %4s %9s %9s %8s %8.0f%% %7.2fms %7.2fms\n' "$name" "$concurrency" \
+            "$requests" "$applied" "$((requests - applied))" \
+            "$(awk -v c="$(value ui_cpu_s "$window")" -v w="$(value wall_s "$window")" 'BEGIN { print 100 * c / w }')" \
+            "$(value lag_p99_ms "$window")" "$(value lag_max_ms "$window")"
+    done
+done
+echo
+idle_cpu=$(awk -v t0="$idle_start_ticks" -v t1="$idle_end_ticks" -v s0="$idle_start_time" \
+    -v s1="$idle_end_time" -v hz="$clock_ticks" 'BEGIN { printf "%.2f", 100 * (t1 - t0) / hz / (s1 - s0) }')
+rss_mb=$(awk -v k="$rss_max" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')
+peak_mb=$(awk -v k="$rss_peak" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')
+printf 'Idle program over %s s, window open (offscreen), after the load:\n' "$idle_seconds"
+printf '  CPU %s%% of one core (target < 1%%): %s\n' "$idle_cpu" "$(check "$idle_cpu" '<' 1)"
+printf '  resident memory %s MB at most (target < 60 MB): %s; peak during the load %s MB\n' \
+    "$rss_mb" "$(check "$rss_mb" '<' 60)" "$peak_mb"
