@@ -1,8 +1,18 @@
 #include "http/THtmlText.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
+
+// The first CR or LF at or after `from`, or the size when there is none. A plain scan:
+// find_first_of("\r\n") looks each byte up in the set with a call of its own, which made this
+// the largest cost of serving a page.
+std::size_t FindLineBreak(std::string_view bytes, std::size_t from) {
+    const auto found = std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
+                                    [](char byte) { return byte == '\r' || byte == '\n'; });
+    return static_cast<std::size_t>(found - bytes.begin());
+}
 
 std::string JoinLinesWithCrLf(std::string_view bytes) {
     std::string text;
@@ -10,7 +20,7 @@ std::string JoinLinesWithCrLf(std::string_view bytes) {
     text.reserve(bytes.size() + bytes.size() / 16 + 2);
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const auto lineEnd = std::min(bytes.find_first_of("\r\n", i), bytes.size());
+        const std::size_t lineEnd = FindLineBreak(bytes, i);
         text.append(bytes.substr(i, lineEnd - i));
         if (lineEnd == bytes.size()) {
             break;

@@ -40,7 +40,8 @@ void TListenerSession::RequestStop() {
         const std::lock_guard lock(FMutex);
         FStopping = true;
     }
-    FListenerWake.notify_all();
+    FAcceptTried.notify_all();
+    FRoomFreed.notify_all();
     FStopEvent.Signal();
     // Shutting the listening socket down refuses new connections at once and frees the port for
     // the next open. It stays open until the listening thread, which polls it, has ended.
@@ -84,7 +85,7 @@ bool TListenerSession::DispatchPending() {
         {
             std::unique_lock lock(FMutex);
             // With all workers serving, the connection stays pending in the backlog.
-            FListenerWake.wait(lock, [this] { return FStopping || HasRoomLocked(); });
+            FRoomFreed.wait(lock, [this] { return FStopping || HasRoomLocked(); });
             if (FStopping) {
                 return false;
             }
@@ -93,7 +94,7 @@ bool TListenerSession::DispatchPending() {
                 TServerWorker& woken = WakeWorker();
                 // Polling again before the worker has tried its accept would see the same
                 // connection pending and wake a second worker for it.
-                FListenerWake.wait(
+                FAcceptTried.wait(
                     lock, [&woken] { return woken.FState != TServerWorker::TState::Accepting; });
                 return true;
             }
@@ -166,7 +167,7 @@ void TListenerSession::Work(TServerWorker& worker) {
                               [&] { return worker.FState == TState::Accepting || FStopping; });
             if (worker.FState != TState::Accepting) {
                 worker.FState = TState::Ended;
-                FListenerWake.notify_all();
+                FRoomFreed.notify_all();
                 return;
             }
         }
@@ -174,7 +175,10 @@ void TListenerSession::Work(TServerWorker& worker) {
         {
             const std::lock_guard lock(FMutex);
             worker.FState = connection.Valid() ? TState::Serving : TState::Idle;
-            FListenerWake.notify_all();
+            FAcceptTried.notify_all();
+            if (!connection.Valid()) {
+                FRoomFreed.notify_all();
+            }
         }
         if (!connection.Valid()) {
             continue;
@@ -183,7 +187,7 @@ void TListenerSession::Work(TServerWorker& worker) {
         const std::lock_guard lock(FMutex);
         // A worker whose handler failed leaves the cache; a later connection gets a new one.
         worker.FState = served ? TState::Idle : TState::Ended;
-        FListenerWake.notify_all();
+        FRoomFreed.notify_all();
         if (!served) {
             return;
         }

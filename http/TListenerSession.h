@@ -74,7 +74,12 @@ private:
     std::mutex FServingLock;
     std::vector<TCustomIpClient*> FServing;
     bool FAborting = false;
-    std::condition_variable FListenerWake;
+    // The listening thread waits on one of these at a time: for the worker it woke to leave
+    // Accepting, or for a worker to become Idle or Ended when all ten are busy. Kept apart so
+    // that every connection a worker finishes does not wake a listening thread that waits for
+    // another worker's accept.
+    std::condition_variable FAcceptTried;
+    std::condition_variable FRoomFreed;
     bool FStopping = false;
     // Changed by the listening thread only; the states inside are guarded by FMutex.
     TWorkers FWorkers;
