@@ -40,7 +40,8 @@ TFormMain::TFormMain(TFormMainServices services)
           FEventLog, FServices.RegionalSettings,
           [this] {
               QMetaObject::invokeMethod(
-                  this, [this] { FLogDispatcher.Drain(); }, Qt::QueuedConnection);
+                  this, [this] { RunHandler([this] { FLogDispatcher.Drain(); }); },
+                  Qt::QueuedConnection);
           },
           [this] { return QThread::currentThread() == thread(); }),
       TcpServer1(std::make_unique<TTcpServer>()) {
@@ -90,6 +91,8 @@ void TFormMain::RunHandler(Handler&& handler) {
         handler();
     } catch (const std::exception& error) {
         FServices.Dialogs->ShowError(this, ErrorMessageText(error.what()));
+    } catch (...) {
+        FServices.Dialogs->ShowError(this, ErrorMessageText("Unbekannter Fehler"));
     }
 }
 

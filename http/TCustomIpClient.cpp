@@ -148,7 +148,62 @@ bool TCustomIpClient::SendAll(const char* data, std::size_t size) {
     return true;
 }
 
+namespace {
+
+// How long and how much a close waits for and drops from a peer that is still sending.
+constexpr auto LingerTime = std::chrono::seconds(1);
+constexpr std::size_t MaxLingerBytes = 1024 * 1024;
+
+} // namespace
+
+// Bytes from the peer that nobody read make the system reset the connection on close, and a
+// reset throws away the end of the answer still on its way. Only a peer that sent more than was
+// read can be in that state; a plain request costs no wait.
+bool TCustomIpClient::PeerSentMore() {
+    if (!FReceived.empty()) {
+        return true;
+    }
+    char byte = 0;
+    const ssize_t count = ::recv(FSocket.Handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return count > 0;
+}
+
+// Ends sending, so that the peer sees the end of the answer, then reads and drops what the peer
+// still sends until it closes its side, for a short while at most.
+void TCustomIpClient::LingerForPeer() {
+    FSocket.Shutdown(SHUT_WR);
+    const auto deadline = std::chrono::steady_clock::now() + LingerTime;
+    char buffer[16 * 1024];
+    std::size_t dropped = 0;
+    while (dropped < MaxLingerBytes) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return;
+        }
+        pollfd entry{FSocket.Handle(), POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return;
+        }
+        const ssize_t count = ::recv(FSocket.Handle(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (count <= 0) {
+            return;
+        }
+        dropped += static_cast<std::size_t>(count);
+    }
+}
+
 void TCustomIpClient::Close() {
+    if (FConnected && FSocket.Valid() && PeerSentMore()) {
+        LingerForPeer();
+    }
     {
         const std::lock_guard lock(FHandleLock);
         if (FConnected) {

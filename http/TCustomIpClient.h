@@ -52,6 +52,8 @@ private:
     bool ReceiveMore();
     bool ReadLimitReached(std::size_t separatorSize) const;
     std::string EndReading();
+    bool PeerSentMore();
+    void LingerForPeer();
 
     // Guards the descriptor against Abort from another thread while Close releases it.
     std::mutex FHandleLock;

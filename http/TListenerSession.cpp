@@ -25,6 +25,8 @@ TListenerSession::TListenerSession(TSocket listening, THandler handler, TReadLim
       FSendStallTimeout(sendStallTimeout) {
     // Reserved so that adding a worker after its thread has started cannot throw.
     FWorkers.reserve(MaxWorkers);
+    // At most one connection per worker, so registering one cannot throw on a worker thread.
+    FServing.reserve(MaxWorkers);
     FListener = std::thread([this] { Listen(); });
 }
 

@@ -70,7 +70,8 @@ void SendStaticFile(TCustomIpClient& client, std::string requestPath,
         requestPath = "/index.html";
     }
     const std::string fileName = documentRoot + requestPath;
-    if (IsTurnedAwayPath(requestPath) || !IsRegularFile(fileName)) {
+    // Without a document root the request path would name a file from the file system's root.
+    if (documentRoot.empty() || IsTurnedAwayPath(requestPath) || !IsRegularFile(fileName)) {
         addLogEntry("Datei nicht gefunden: " + requestPath, ErrorSeverity);
         client.Close();
         return;

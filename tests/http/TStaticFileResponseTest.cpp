@@ -343,3 +343,28 @@ TEST_F(TStaticFileResponseTest, PeerThatResetsDuringTheAnswerDoesNotStopTheServe
     }
     EXPECT_EQ(Get("/a.txt"), Ok + "A");
 }
+
+// Bytes the client sent after the head (a body, a second request) are never read; closing with
+// them unread must not reset the connection and throw away the end of the answer.
+TEST_F(TStaticFileResponseTest, BytesAfterTheHeadDoNotCutTheAnswerShort) {
+    const std::string picture = PatternBytes(4 * 1024 * 1024 + 3);
+    WriteFile("big.png", picture);
+    const std::string answer =
+        Exchange(FServer.Port(),
+                 "GET /big.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + std::string(200 * 1024, 'x'));
+    EXPECT_EQ(answer.size(), Ok.size() + picture.size());
+    EXPECT_TRUE(answer == Ok + picture);
+}
+
+// A program that could not find its own folder has no document root; the request path must not
+// then name a file from the file system's root.
+TEST_F(TStaticFileResponseTest, WithoutADocumentRootNothingIsServed) {
+    const std::string outside = FBase.WriteFile("outside.txt", "geheim");
+    FServer.SetDocumentRoot("");
+    const std::size_t first = FServer.Log().LinesFrom(0).size();
+    EXPECT_EQ(Get(outside), "");
+    ASSERT_TRUE(FServer.Log().WaitForSize(first + 2));
+    const auto lines = FServer.Log().LinesFrom(0);
+    EXPECT_EQ(lines[first + 1].Text, "Datei nicht gefunden: " + outside);
+    EXPECT_EQ(lines[first + 1].Severity, 255);
+}
