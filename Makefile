@@ -23,7 +23,9 @@ build: deps $(BUILD_DIR)/CMakeCache.txt
 run: build
 	$(BUILD_DIR)/dist/quorvane
 
-test: test-deps $(BUILD_DIR)/CMakeCache.txt
+# Configured again, so that tools installed since the last configuration (npm) are found.
+test: test-deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 

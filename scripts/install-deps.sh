@@ -3,7 +3,8 @@
 # Usage: scripts/install-deps.sh build|test|ci|bench
 set -euo pipefail
 
-build=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev fonts-liberation2)
+# xdg-utils: the program opens the service URL with xdg-open.
+build=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev fonts-liberation2 xdg-utils)
 test=("${build[@]}" chromium fonts-dejavu-core)
 ci=("${test[@]}" clang libclang-rt-14-dev)
 bench=("${build[@]}" nginx-light)
@@ -13,18 +14,26 @@ declare -n wanted="$goal"
 
 missing=()
 # The dashboard test drives Chromium from Node.js; a machine without Node gets Debian's.
-if [[ $goal == test || $goal == ci ]] && ! command -v node >/dev/null; then
-    missing+=(nodejs npm)
+if [[ $goal == test || $goal == ci ]]; then
+    command -v node >/dev/null || missing+=(nodejs)
+    command -v npm >/dev/null || missing+=(npm)
 fi
 for package in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$package")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "Installing missing packages: ${missing[*]}"
+    sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing missing packages: ${missing[*]}"
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [[ $goal == test || $goal == ci ]]; then
+    major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+    if ((major < 20)); then
+        echo "Node.js $major is too old for the dashboard test, which needs Node.js 20 or newer." >&2
+    fi
+fi
