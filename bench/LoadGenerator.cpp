@@ -1,6 +1,9 @@
 // Load generator: clients that each open one connection per request to 127.0.0.1, send a GET and
-// read until the server closes. Prints one line of key=value figures.
-//   quorvane_bench_loadgen --port N --path /P --concurrency N --seconds S [--expect-body BYTES]
+// read until the server closes. Prints one line of key=value figures: the requests that ended in
+// the measuring window (after the warm-up), how many were OK, their rate, latency percentiles and
+// throughput, how many took a second or more, and every request sent, warm-up included.
+//   quorvane_bench_loadgen --port N --path /P --concurrency N --seconds S [--warm-up S]
+//                          [--expect-body BYTES] [--timeout S]
 //   quorvane_bench_loadgen --free-port   (prints a loopback port that was free a moment ago)
 #include "bench/TLoadRun.h"
 #include "bench/TLoopbackListener.h"
@@ -18,12 +21,14 @@ double Milliseconds(std::chrono::nanoseconds duration) {
 
 void PrintReport(const TLoadReport& report) {
     std::printf("requests=%llu ok=%llu errors=%llu rps=%.1f p50_ms=%.3f p99_ms=%.3f max_ms=%.3f "
-                "mib_s=%.1f elapsed_s=%.2f",
+                "mib_s=%.1f over_1s=%llu sent=%llu elapsed_s=%.2f",
                 static_cast<unsigned long long>(report.Requests),
                 static_cast<unsigned long long>(report.Ok),
                 static_cast<unsigned long long>(report.Errors()), report.RequestsPerSecond(),
                 Milliseconds(report.Latency.P50), Milliseconds(report.Latency.P99),
                 Milliseconds(report.Latency.Max), report.MebibytesPerSecond(),
+                static_cast<unsigned long long>(report.OkOverOneSecond),
+                static_cast<unsigned long long>(report.Sent),
                 std::chrono::duration<double>(report.Elapsed).count());
     if (report.Errors() > 0) {
         std::string kinds;

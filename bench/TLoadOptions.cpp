@@ -31,7 +31,8 @@ std::chrono::milliseconds Seconds(std::string_view name, std::string_view text) 
 } // namespace
 
 const char* LoadOptionsUsage() {
-    return "--port N --path /P --concurrency N --seconds S [--expect-body BYTES] [--timeout S]";
+    return "--port N --path /P --concurrency N --seconds S [--warm-up S] [--expect-body BYTES] "
+           "[--timeout S]";
 }
 
 TLoadOptions ParseLoadOptions(int argc, char* argv[]) {
@@ -56,6 +57,9 @@ TLoadOptions ParseLoadOptions(int argc, char* argv[]) {
             options.Concurrency = static_cast<int>(WholeNumber(name, value, 1, 1000));
         } else if (name == "--seconds") {
             options.Duration = Seconds(name, value);
+        } else if (name == "--warm-up") {
+            options.WarmUp =
+                value == "0" ? std::chrono::milliseconds::zero() : Seconds(name, value);
         } else if (name == "--expect-body") {
             options.ExpectedBodyBytes = WholeNumber(name, value, 0, UINT64_MAX);
         } else if (name == "--timeout") {

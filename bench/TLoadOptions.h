@@ -11,6 +11,9 @@ struct TLoadOptions {
     std::string Path = "/";
     int Concurrency = 1;
     std::chrono::milliseconds Duration{5'000};
+    // Requests before the measuring window: the clients start one after the other and reach a
+    // steady state first. What ends in this time is not counted.
+    std::chrono::milliseconds WarmUp{1'000};
     // When set, an answer with a status line counts as OK only when the bytes after its empty
     // line are exactly this many; an answer without a status line, when it is this long.
     std::optional<std::uint64_t> ExpectedBodyBytes;
@@ -18,7 +21,8 @@ struct TLoadOptions {
     std::chrono::milliseconds RequestTimeout{10'000};
 };
 
-// Reads "--port N --path P --concurrency N --seconds S [--expect-body BYTES] [--timeout S]".
+// Reads "--port N --path P --concurrency N --seconds S [--warm-up S] [--expect-body BYTES]
+// [--timeout S]".
 // Throws std::invalid_argument naming what is wrong.
 TLoadOptions ParseLoadOptions(int argc, char* argv[]);
 

@@ -9,43 +9,64 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// Clients start this far apart, so that they do not all connect in the same instant.
+constexpr std::chrono::milliseconds StartSpacing{5};
+
+struct TWindow {
+    TClock::time_point Begin;
+    TClock::time_point End;
+};
+
 struct TClientTally {
+    std::uint64_t Sent = 0;
     std::array<std::uint64_t, OutcomeCount> ByOutcome{};
-    std::uint64_t OkBytes = 0;
+    std::uint64_t OkOverOneSecond = 0;
     double WindowOk = 0;
     double WindowOkBytes = 0;
     std::vector<std::chrono::nanoseconds> OkLatencies;
 };
 
-// The share of a request of `latency` that ended at `finished` which lies before `windowEnd`.
-// Requests only start inside the window.
-double ShareInWindow(TClock::time_point finished, std::chrono::nanoseconds latency,
-                     TClock::time_point windowEnd) {
-    if (finished <= windowEnd || latency.count() <= 0) {
-        return 1.0;
+// The share of the request from `begun` to `ended` that lies inside the window.
+double ShareInWindow(TClock::time_point begun, TClock::time_point ended, const TWindow& window) {
+    if (ended <= begun) {
+        return begun >= window.Begin && begun < window.End ? 1.0 : 0.0;
     }
-    const auto inside = latency - (finished - windowEnd);
-    return std::max(0.0,
-                    static_cast<double>(inside.count()) / static_cast<double>(latency.count()));
+    const auto inside = std::min(ended, window.End) - std::max(begun, window.Begin);
+    return std::max(0.0, static_cast<double>(inside.count()) /
+                             static_cast<double>((ended - begun).count()));
+}
+
+void Count(const TRequestResult& result, TClock::time_point ended, const TWindow& window,
+           TClientTally& tally) {
+    ++tally.Sent;
+    if (ended <= window.Begin) {
+        return;
+    }
+    ++tally.ByOutcome[static_cast<std::size_t>(result.Outcome)];
+    if (result.Outcome != TRequestOutcome::Ok) {
+        return;
+    }
+    const auto begun = ended - std::chrono::duration_cast<TClock::duration>(result.Latency);
+    const double share = ShareInWindow(begun, ended, window);
+    tally.WindowOk += share;
+    tally.WindowOkBytes += share * static_cast<double>(result.Bytes);
+    tally.OkLatencies.push_back(result.Latency);
+    if (result.Latency >= std::chrono::seconds(1)) {
+        ++tally.OkOverOneSecond;
+    }
 }
 
 void RunClient(const TLoadOptions& options, const std::string& request, std::latch& ready,
-               const TClock::time_point& start, TClientTally& tally) {
+               const TClock::time_point& start, TClock::duration delay, TClientTally& tally) {
     tally.OkLatencies.reserve(64 * 1024);
     ready.arrive_and_wait();
-    const auto end = start + options.Duration;
-    while (TClock::now() < end) {
+    const TWindow window{start + options.WarmUp, start + options.WarmUp + options.Duration};
+    // Pacing the first connection, not waiting for anything.
+    std::this_thread::sleep_until(start + delay);
+    while (TClock::now() < window.End) {
         const TRequestResult result = RunLoadRequest(
             options.Port, request, options.ExpectedBodyBytes, options.RequestTimeout);
-        const auto finished = TClock::now();
-        ++tally.ByOutcome[static_cast<std::size_t>(result.Outcome)];
-        if (result.Outcome == TRequestOutcome::Ok) {
-            const double share = ShareInWindow(finished, result.Latency, end);
-            tally.OkBytes += result.Bytes;
-            tally.WindowOk += share;
-            tally.WindowOkBytes += share * static_cast<double>(result.Bytes);
-            tally.OkLatencies.push_back(result.Latency);
-        }
+        Count(result, TClock::now(), window, tally);
     }
 }
 
@@ -69,9 +90,11 @@ TLoadReport RunLoad(const TLoadOptions& options) {
     TClock::time_point start;
     {
         std::vector<std::jthread> clients;
-        for (TClientTally& tally : tallies) {
+        for (std::size_t i = 0; i < tallies.size(); ++i) {
             clients.emplace_back(RunClient, std::cref(options), std::cref(request), std::ref(ready),
-                                 std::cref(start), std::ref(tally));
+                                 std::cref(start),
+                                 TClock::duration(StartSpacing * static_cast<int>(i)),
+                                 std::ref(tallies[i]));
         }
         start = TClock::now();
         ready.count_down();
@@ -81,11 +104,12 @@ TLoadReport RunLoad(const TLoadOptions& options) {
     report.Window = options.Duration;
     std::vector<std::chrono::nanoseconds> latencies;
     for (const TClientTally& tally : tallies) {
+        report.Sent += tally.Sent;
         for (std::size_t i = 0; i < tally.ByOutcome.size(); ++i) {
             report.ByOutcome[i] += tally.ByOutcome[i];
             report.Requests += tally.ByOutcome[i];
         }
-        report.OkBytes += tally.OkBytes;
+        report.OkOverOneSecond += tally.OkOverOneSecond;
         report.WindowOk += tally.WindowOk;
         report.WindowOkBytes += tally.WindowOkBytes;
         latencies.insert(latencies.end(), tally.OkLatencies.begin(), tally.OkLatencies.end());

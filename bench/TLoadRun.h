@@ -8,20 +8,24 @@
 #include <chrono>
 #include <cstdint>
 
+// The figures of one load run. Counts and latencies cover the requests that ended inside the
+// measuring window (the given duration after the warm-up); Sent counts every request.
 struct TLoadReport {
+    std::uint64_t Sent = 0;
     std::uint64_t Requests = 0;
     std::uint64_t Ok = 0;
     // Requests by outcome, indexed by TRequestOutcome.
     std::array<std::uint64_t, OutcomeCount> ByOutcome{};
-    std::uint64_t OkBytes = 0;
-    // The successful requests and their bytes that fall into the measuring window (the given
-    // duration from the common start). A request still under way when the window closes counts
-    // with the share of its time inside the window, so neither long transfers nor a request
-    // stalled at the very end distort the rates.
+    // Successful requests that took a second or more: on loopback, that is a connection attempt
+    // the server's full listen queue dropped and the client sent again.
+    std::uint64_t OkOverOneSecond = 0;
+    // The successful requests and their bytes that fall into the window. A request that straddles
+    // an edge of the window counts with the share of its time inside, so neither long transfers
+    // nor a request stalled at the very end distort the rates.
     double WindowOk = 0;
     double WindowOkBytes = 0;
     std::chrono::nanoseconds Window{};
-    // From the common start until the last client has finished its last request.
+    // From the first client's start until the last client has finished its last request.
     std::chrono::nanoseconds Elapsed{};
     // Over the successful requests only.
     TLatencySummary Latency;
@@ -32,6 +36,6 @@ struct TLoadReport {
 };
 
 // Runs `options.Concurrency` clients, each sending one request after the other on a new
-// connection, until the duration is over; a request under way then is finished and counted.
-// Blocks until every client has finished.
+// connection, from a start a few milliseconds apart until the warm-up and the duration are over;
+// a request under way then is finished. Blocks until every client has finished.
 TLoadReport RunLoad(const TLoadOptions& options);

@@ -39,6 +39,11 @@ nginx=$(command -v nginx || true)
 [[ -n $nginx ]] || nginx=/usr/sbin/nginx
 [[ -x $nginx ]] || { echo "nginx is not installed: run 'make bench' or apt-get install nginx-light" >&2; exit 1; }
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+if awk -v load="${load_before%% *}" -v cores="$(nproc)" 'BEGIN { exit !(load > cores / 2) }'; then
+    echo "note: load average ${load_before} on $(nproc) cores; the figures will be noisy" >&2
+fi
+
 work=$(mktemp -d /tmp/quorvane-bench.XXXXXX)
 # nginx's workers run as an unprivileged user and must be able to read the document root.
 chmod 755 "$work"
@@ -142,7 +147,7 @@ EOF
 pids+=("$!")
 deadline=$((SECONDS + 30))
 until [[ $(value ok "$(loadgen --port "$nginx_port" --path /t.txt --concurrency 1 --seconds 0.001 \
-    --timeout 1 2>/dev/null || true)") == 1 ]]; do
+    --warm-up 0 --timeout 1 2>/dev/null || true)") == 1 ]]; do
     [[ $SECONDS -lt $deadline ]] || { echo "nginx did not start" >&2; cat "$work/nginx/error.log" >&2; exit 1; }
     sleep 0.1
 done
@@ -150,6 +155,11 @@ done
 # --- Load runs --------------------------------------------------------------------------------------
 results=$work/results
 mkdir -p "$results"
+
+# The system's count of connection attempts dropped because a listen queue was full.
+listen_drops() {
+    awk '$1 == "TcpExt:" { if (!names) { for (i = 2; i <= NF; i++) if ($i == "ListenDrops") col = i; names = 1 } else print $col }' /proc/net/netstat
+}
 
 # run_load <server> <port> <path> <concurrency> <expected body bytes or -> <result file>
 run_load() {
@@ -159,8 +169,12 @@ run_load() {
     if [[ $server == ours ]]; then
         kill -USR2 "$harness_pid"
     fi
-    loadgen --port "$port" --path "$path" --concurrency "$concurrency" --seconds "$seconds" \
-        "${expect_args[@]}" >"$file"
+    local drops_before figures
+    drops_before=$(listen_drops)
+    figures=$(loadgen --port "$port" --path "$path" --concurrency "$concurrency" \
+        --seconds "$seconds" "${expect_args[@]}")
+    # System-wide, but on this otherwise quiet loopback it is the server under test.
+    echo "$figures listen_drops=$(($(listen_drops) - drops_before))" >"$file"
     if [[ $server == ours ]]; then
         kill -USR1 "$harness_pid"
         harness_windows=$((harness_windows + 1))
@@ -230,23 +244,29 @@ figure() {
     done
     median "${values[@]}"
 }
-# ratio <key> <scenario> <concurrency> <server a> <server b>: median over the rounds of a/b.
-ratio() {
-    local values=() round a b
+# ratios <key> <scenario> <concurrency> <server a> <server b>: a/b of each round, one a line.
+ratios() {
+    local round a b
     for round in $(seq 1 "$rounds"); do
         a=$(value "$1" "$(cat "$results/$2-c$3-$4-r$round")")
         b=$(value "$1" "$(cat "$results/$2-c$3-$5-r$round")")
-        values+=("$(awk -v a="$a" -v b="$b" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "nan" }')")
+        awk -v a="$a" -v b="$b" 'BEGIN { if (b > 0) printf "%.3f\n", a / b; else print "nan" }'
     done
-    median "${values[@]}"
 }
-errors_of() {
+# ratio <same arguments>: the median of the rounds' ratios; ratio_range: their lowest and highest.
+ratio() { median $(ratios "$@"); }
+ratio_range() { ratios "$@" | sort -g | awk 'NR == 1 { low = $1 } { high = $1 } END { printf "%.2f-%.2f", low, high }'; }
+# sum_of <key> <scenario> <concurrency> <server>: a count summed over the rounds.
+sum_of() {
     local total=0 round
     for round in $(seq 1 "$rounds"); do
-        total=$((total + $(value errors "$(cat "$results/$1-c$2-$3-r$round")")))
+        total=$((total + $(value "$1" "$(cat "$results/$2-c$3-$4-r$round")")))
     done
     echo "$total"
 }
+errors_of() { sum_of errors "$@"; }
+# stalls_of <scenario> <concurrency> <server>: requests of a second or more / dropped attempts.
+stalls_of() { echo "$(sum_of over_1s "$@")/$(sum_of listen_drops "$@")"; }
 # check <value> <op> <limit>: PASS or MISS.
 check() { awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN { ok = (op == ">=") ? v >= l : (op == "<=") ? v <= l : v < l; print ok ? "PASS" : "MISS" }'; }
 
@@ -254,10 +274,12 @@ echo
 echo "Quorvane server benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r)"
 echo "CPU: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 echo "nginx: $("$nginx" -v 2>&1 | sed 's/.*version: //'), worker_processes auto, keep-alive off, access log off, sendfile on"
-echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); ${rounds} round(s) of ${seconds} s per figure, medians"
+echo "Load average before: ${load_before}; at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "${rounds} round(s) of ${seconds} s per figure; figures are medians over the rounds"
 echo
-printf '%-24s %4s %10s %10s %7s %9s %9s %7s %7s %7s\n' \
-    "Requests/s and p99" conc "ours/s" "nginx/s" ratio "ours p99" "ngx p99" ratio errors target
+printf '%-24s %4s %9s %9s %6s %10s %9s %9s %6s %6s %9s %6s\n' \
+    "Requests/s and p99" conc "ours/s" "nginx/s" ratio "(rounds)" "ours p99" "ngx p99" ratio errors \
+    "ours >1s" target
 for name in training page; do
     label=$([[ $name == training ]] && echo "training data vs 133 B" || echo "14 KB .html page")
     for concurrency in 1 10; do
@@ -269,36 +291,41 @@ for name in training page; do
             b=$(check "$p99_ratio" '<=' 1.5)
             verdict=$([[ $a == PASS && $b == PASS ]] && echo PASS || echo MISS)
         fi
-        printf '%-24s %4s %10.0f %10.0f %6.2fx %7.2fms %7.2fms %6.2fx %7s %7s\n' "$label" \
+        printf '%-24s %4s %9.0f %9.0f %5.2fx %10s %7.2fms %7.2fms %5.2fx %6s %9s %6s\n' "$label" \
             "$concurrency" "$(figure rps "$name" "$concurrency" ours)" \
             "$(figure rps "$name" "$concurrency" nginx)" "$rps_ratio" \
+            "$(ratio_range rps "$name" "$concurrency" ours nginx)" \
             "$(figure p99_ms "$name" "$concurrency" ours)" \
             "$(figure p99_ms "$name" "$concurrency" nginx)" "$p99_ratio" \
             "$(($(errors_of "$name" "$concurrency" ours) + $(errors_of "$name" "$concurrency" nginx)))" \
-            "$verdict"
+            "$(stalls_of "$name" "$concurrency" ours)" "$verdict"
     done
 done
+echo "(ours >1s: our requests that took a second or more / connection attempts dropped by a full"
+echo " listen queue during our runs, summed over the rounds)"
 echo
-printf '%-24s %4s %10s %10s %10s %9s %9s %7s %7s\n' "10 MB file, MiB/s" conc ours "512 loop" nginx \
-    "ours/loop" "ours/ngx" errors target
+printf '%-24s %4s %9s %9s %9s %9s %10s %9s %6s %9s %6s\n' "10 MB file, MiB/s" conc ours \
+    "512 loop" nginx "ours/loop" "(rounds)" "ours/ngx" errors "ours >1s" target
 for concurrency in 1 10; do
     loop_ratio=$(ratio mib_s big "$concurrency" ours chunkloop)
-    printf '%-24s %4s %10.0f %10.0f %10.0f %8.2fx %8.2fx %7s %7s\n' "10 MB binary file" \
+    printf '%-24s %4s %9.0f %9.0f %9.0f %8.2fx %10s %8.2fx %6s %9s %6s\n' "10 MB binary file" \
         "$concurrency" "$(figure mib_s big "$concurrency" ours)" \
         "$(figure mib_s big "$concurrency" chunkloop)" "$(figure mib_s big "$concurrency" nginx)" \
-        "$loop_ratio" "$(ratio mib_s big "$concurrency" ours nginx)" \
+        "$loop_ratio" "$(ratio_range mib_s big "$concurrency" ours chunkloop)" \
+        "$(ratio mib_s big "$concurrency" ours nginx)" \
         "$(($(errors_of big "$concurrency" ours) + $(errors_of big "$concurrency" chunkloop) + $(errors_of big "$concurrency" nginx)))" \
-        "$(check "$loop_ratio" '>=' 0.95)"
+        "$(stalls_of big "$concurrency" ours)" "$(check "$loop_ratio" '>=' 0.95)"
 done
 echo
-echo "Event log hand-over during our runs (last round): requests answered, entries applied on the"
-echo "UI thread by the end of the run, the UI thread's share of one core, its event loop's lateness"
+echo "Event log hand-over during our runs (last round): requests sent (warm-up included), entries"
+echo "applied on the UI thread when the run ended, the UI thread's share of one core, and how late"
+echo "its event loop ran a 5 ms timer"
 printf '%-24s %4s %9s %9s %8s %9s %9s %9s\n' "" conc requests applied backlog "UI CPU" "lag p99" "lag max"
 for name in training page big; do
     for concurrency in 1 10; do
         file=$results/$name-c$concurrency-ours-r$rounds
         window=$(cat "$file.window")
-        requests=$(value requests "$(cat "$file")")
+        requests=$(value sent "$(cat "$file")")
         applied=$(value applied "$window")
         printf '%-24s %4s %9s %9s %8s %8.0f%% %7.2fms %7.2fms\n' "$name" "$concurrency" \
             "$requests" "$applied" "$((requests - applied))" \
