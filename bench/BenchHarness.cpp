@@ -73,7 +73,12 @@ double Milliseconds(std::chrono::microseconds duration) {
 // What SIGUSR2 and SIGUSR1 measure. UI thread only.
 class TMeasuringWindow {
 public:
-    explicit TMeasuringWindow(const TFormMain& window) : FWindow(window) {}
+    // A window is open from the start, so that an end without a begin still reports sense.
+    explicit TMeasuringWindow(const TFormMain& window) : FWindow(window) {
+        FProgress.Mark(FWindow.EventLog());
+        FUiCpu = CpuSeconds(RUSAGE_THREAD);
+        FProcessCpu = CpuSeconds(RUSAGE_SELF);
+    }
 
     void Begin() {
         FProgress.Mark(FWindow.EventLog());
@@ -102,7 +107,7 @@ private:
     const TFormMain& FWindow;
     TLogProgress FProgress;
     TLagProbe FProbe;
-    TSteadyClock::time_point FStart;
+    TSteadyClock::time_point FStart = TSteadyClock::now();
     double FUiCpu = 0;
     double FProcessCpu = 0;
 };

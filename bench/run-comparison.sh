@@ -110,6 +110,7 @@ pids+=("$harness_pid")
 wait_for_lines "$work/harness.out" '^port=' 1 60
 harness_port=$(sed -n 's/^port=//p' "$work/harness.out")
 harness_windows=0
+harness_begun=0
 
 "$tools/quorvane_bench_chunkloop" "$root/big.bin" 10 >"$work/chunkloop.out" &
 pids+=("$!")
@@ -168,6 +169,8 @@ run_load() {
     [[ $expect == - ]] || expect_args=(--expect-body "$expect")
     if [[ $server == ours ]]; then
         kill -USR2 "$harness_pid"
+        harness_begun=$((harness_begun + 1))
+        wait_for_lines "$work/harness.out" '^begun' "$harness_begun" 30
     fi
     local drops_before figures
     drops_before=$(listen_drops)
