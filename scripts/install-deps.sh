@@ -37,3 +37,11 @@ if [[ $goal == test || $goal == ci ]]; then
         echo "Node.js $major is too old for the dashboard test, which needs Node.js 20 or newer." >&2
     fi
 fi
+
+# Debian starts the nginx it installs as a service on port 80 for every address; the benchmark
+# runs its own nginx on loopback, and port 80 belongs to the program and its dashboard test.
+if [[ $goal == bench ]] && command -v systemctl >/dev/null && [[ -d /run/systemd/system ]]; then
+    sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    "${sudo[@]}" systemctl disable --now nginx >/dev/null 2>&1 || true
+fi
