@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <utility>
@@ -125,22 +126,28 @@ bool TCustomIpClient::SendAll(const char* data, std::size_t size) {
     if (FSendFailed || !FSocket.Valid()) {
         return false;
     }
-    auto lastProgress = TClock::now();
+    // The stall is timed from the first send that could not proceed. The clock is read only
+    // then: reading it for every 512-byte chunk cost a few per cent of sending a large file.
+    std::optional<TClock::time_point> stalledSince;
     while (size > 0) {
         // MSG_NOSIGNAL: a peer that went away must never raise SIGPIPE in the whole program.
         const ssize_t count = ::send(FSocket.Handle(), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (count > 0) {
             data += count;
             size -= static_cast<std::size_t>(count);
-            lastProgress = TClock::now();
+            stalledSince.reset();
             continue;
         }
         if (count < 0 && errno == EINTR) {
             continue;
         }
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-            WaitFor(FSocket.Handle(), POLLOUT, lastProgress + FSendStallTimeout)) {
-            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!stalledSince) {
+                stalledSince = TClock::now();
+            }
+            if (WaitFor(FSocket.Handle(), POLLOUT, *stalledSince + FSendStallTimeout)) {
+                continue;
+            }
         }
         FSendFailed = true;
         return false;
