@@ -1,6 +1,7 @@
 #include "http/TConnectionHandler.h"
 
 #include "http/TCustomIpClient.h"
+#include "http/fixtures/TExpectedAnswers.h"
 #include "http/fixtures/THandlerServer.h"
 #include "http/fixtures/TRawConnection.h"
 #include "http/fixtures/TTempFolder.h"
@@ -13,15 +14,6 @@
 #include <vector>
 
 namespace {
-
-const std::string Ok = "HTTP/1.1 200 OK\r\n\r\n";
-
-TRecordedLine PathLine(const std::string& path) {
-    return {"Pfad: " + path, 0};
-}
-TRecordedLine MissingLine(const std::string& path) {
-    return {"Datei nicht gefunden: " + path, 255};
-}
 
 // Stands in for the training data response: it answers with the path it was given, and leaves
 // the connection open, as that response does.

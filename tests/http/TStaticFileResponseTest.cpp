@@ -1,5 +1,6 @@
 #include "http/TFileStream.h"
 #include "http/THtmlText.h"
+#include "http/fixtures/TExpectedAnswers.h"
 #include "http/fixtures/THandlerServer.h"
 #include "http/fixtures/TRawConnection.h"
 #include "http/fixtures/TTempFolder.h"
@@ -71,15 +72,6 @@ TEST(THtmlTextTest, OnlyTextAfterAByteOrderMarkIsCappedAtTwoMillionBytes) {
 }
 
 namespace {
-
-const std::string Ok = "HTTP/1.1 200 OK\r\n\r\n";
-
-TRecordedLine PathLine(const std::string& path) {
-    return {"Pfad: " + path, 0};
-}
-TRecordedLine MissingLine(const std::string& path) {
-    return {"Datei nicht gefunden: " + path, 255};
-}
 
 std::string LfToCrLf(std::string_view text) {
     std::string joined;

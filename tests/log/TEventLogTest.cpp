@@ -1,18 +1,12 @@
 #include "log/TEventLog.h"
 
+#include "log/LogTexts.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> TextsOf(const TEventLog& log) {
-    std::vector<std::string> texts;
-    for (const TLogLine& line : log.Lines()) {
-        texts.push_back(line.Text);
-    }
-    return texts;
-}
 
 TEST(TEventLog, KeepsTheNewestSixteenOfSeventeenDifferentMessages) {
     TEventLog log;

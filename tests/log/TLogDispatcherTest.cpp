@@ -1,5 +1,6 @@
 #include "log/TLogDispatcher.h"
 
+#include "log/LogTexts.h"
 #include "log/TLogTimeStamp.h"
 
 #include <atomic>
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> TextsOf(const TEventLog& log) {
-    std::vector<std::string> texts;
-    for (const TLogLine& line : log.Lines()) {
-        texts.push_back(line.Text);
-    }
-    return texts;
-}
 
 TRegionalSettings TimeOnly() {
     TRegionalSettings settings;
