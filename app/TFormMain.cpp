@@ -40,8 +40,7 @@ TFormMain::TFormMain(TFormMainServices services)
           FEventLog, FServices.RegionalSettings,
           [this] {
               QMetaObject::invokeMethod(
-                  this, [this] { RunHandler([this] { FLogDispatcher.Drain(); }); },
-                  Qt::QueuedConnection);
+                  this, [this] { ScheduleLogDrain(); }, Qt::QueuedConnection);
           },
           [this] { return QThread::currentThread() == thread(); }),
       TcpServer1(std::make_unique<TTcpServer>()) {
@@ -68,6 +67,12 @@ TFormMain::TFormMain(TFormMainServices services)
         TcpServer1Accept(sender, clientSocket);
     };
 
+    // Requests that arrive one at a time would otherwise cost a wake-up, a model change and a
+    // repaint of the list each; gathering them for a moment costs the operator nothing.
+    FLogDrainTimer.setSingleShot(true);
+    FLogDrainTimer.setInterval(LogDrainDelay);
+    connect(&FLogDrainTimer, &QTimer::timeout, this,
+            [this] { RunHandler([this] { FLogDispatcher.Drain(); }); });
     Timer1.setInterval(100);
     // A tick that falls due while the UI thread is busy is not made up.
     Timer1.setTimerType(Qt::CoarseTimer);
@@ -83,6 +88,12 @@ TFormMain::~TFormMain() {
     TcpServer1.reset();
     FLogDispatcher.Close();
     FormDestroy();
+}
+
+void TFormMain::ScheduleLogDrain() {
+    if (!FLogDrainTimer.isActive()) {
+        FLogDrainTimer.start();
+    }
 }
 
 template <typename Handler>

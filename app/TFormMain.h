@@ -62,6 +62,9 @@ private:
     void BtnStartBrowserClick();
     void BtnCopyUrlClick();
 
+    // UI thread. Applies the entries handed over by workers after LogDrainDelay, together with
+    // all that arrive until then.
+    void ScheduleLogDrain();
     void FillComPortList();
     std::string ReadHostName();
     bool ReadHostAddresses(std::vector<std::string>& list, const std::string& hostName);
@@ -126,6 +129,8 @@ private:
 
     TApdComPort ApdComPort1;
     QTimer Timer1;
+    static constexpr int LogDrainDelay = 20; // milliseconds
+    QTimer FLogDrainTimer;
     TConnectionServices FConnectionServices;
     // Last, so that it is destroyed first: its destruction waits for the handlers in flight,
     // which use everything above.

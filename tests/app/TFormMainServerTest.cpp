@@ -39,6 +39,7 @@ class TFormMainServerTest : public QObject {
 
 private slots:
     void startServesOnLoopbackAndStopLogs();
+    void workerEntriesReachTheLogOnTheirOwn();
     void startWhileRunningRestarts();
     void badPortTextShowsTheErrorAndLeavesTheServerStopped_data();
     void badPortTextShowsTheErrorAndLeavesTheServerStopped();
@@ -71,6 +72,24 @@ void TFormMainServerTest::startServesOnLoopbackAndStopLogs() {
     fixture.Button("BtnStop")->click();
     QVERIFY(!server.Active());
     QCOMPARE(fixture.LogTexts().back(), std::string("Server angehalten"));
+}
+
+void TFormMainServerTest::workerEntriesReachTheLogOnTheirOwn() {
+    WindowFixture fixture;
+    fixture.SelectLocalhost();
+    fixture.Button("BtnStartServer")->click();
+    std::vector<std::string> expected{"Server gestartet"};
+    for (int request = 0; request < 4; ++request) {
+        const std::string path = "/fehlt" + std::to_string(request) + ".txt";
+        LoopbackConnection client(fixture.Window->TcpServer().BoundPort());
+        client.Send("GET " + path + " HTTP/1.1\r\n\r\n");
+        QCOMPARE(client.ReadAll(), std::string());
+        expected.push_back("Pfad: " + path);
+        expected.push_back("Datei nicht gefunden: " + path);
+    }
+    // Only the event loop runs here: the entries handed over by the workers are applied by the
+    // window itself, all of them and in order.
+    QTRY_COMPARE(fixture.ShownLogTexts(), expected);
 }
 
 void TFormMainServerTest::startWhileRunningRestarts() {

@@ -42,6 +42,11 @@ struct WindowFixture {
 
     std::vector<std::string> LogTexts() const {
         Window->ApplyHandedOverLogEntries();
+        return ShownLogTexts();
+    }
+
+    // What the list holds now, without applying what workers have handed over since.
+    std::vector<std::string> ShownLogTexts() const {
         std::vector<std::string> texts;
         for (const TLogLine& line : Window->EventLog().Lines()) {
             // Drop the time stamp: everything up to the two blanks.
