@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <poll.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <utility>
 
@@ -21,8 +22,8 @@ void JoinAll(std::vector<std::unique_ptr<TServerWorker>>& workers) {
 
 TListenerSession::TListenerSession(TSocket listening, THandler handler, TReadLimits limits,
                                    std::chrono::milliseconds sendStallTimeout)
-    : FListening(std::move(listening)), FHandler(std::move(handler)), FLimits(limits),
-      FSendStallTimeout(sendStallTimeout) {
+    : FListening(std::move(listening)), FPoll(FListening.Handle(), FStopEvent, FLookAgainEvent),
+      FHandler(std::move(handler)), FLimits(limits), FSendStallTimeout(sendStallTimeout) {
     // Reserved so that adding a worker after its thread has started cannot throw.
     FWorkers.reserve(MaxWorkers);
     // At most one connection per worker, so registering one cannot throw on a worker thread.
@@ -42,7 +43,6 @@ void TListenerSession::RequestStop() {
         const std::lock_guard lock(FMutex);
         FStopping = true;
     }
-    FAcceptTried.notify_all();
     FRoomFreed.notify_all();
     FStopEvent.Signal();
     // Shutting the listening socket down refuses new connections at once and frees the port for
@@ -52,27 +52,7 @@ void TListenerSession::RequestStop() {
 
 void TListenerSession::Listen() {
     try {
-        for (;;) {
-            pollfd entries[2] = {{FListening.Handle(), POLLIN, 0},
-                                 {FStopEvent.Handle(), POLLIN, 0}};
-            if (::poll(entries, 2, -1) < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                break;
-            }
-            {
-                const std::lock_guard lock(FMutex);
-                if (FStopping) {
-                    break;
-                }
-            }
-            if ((entries[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-                break;
-            }
-            if ((entries[0].revents & POLLIN) != 0 && !DispatchPending()) {
-                break;
-            }
+        while (FPoll.Wait() == TListenerPoll::TEvent::LookAtPending && DispatchPending()) {
         }
     } catch (...) {
         // No thread may be started any more; end with what runs.
@@ -83,27 +63,53 @@ void TListenerSession::Listen() {
 
 bool TListenerSession::DispatchPending() {
     for (;;) {
+        // Counted before the workers' states: a worker that accepts in between is then counted
+        // twice at worst, and waking one worker too many only costs it a failed accept.
+        const std::size_t pending = PendingConnections();
         TWorkers ended;
         {
             std::unique_lock lock(FMutex);
-            // With all workers serving, the connection stays pending in the backlog.
-            FRoomFreed.wait(lock, [this] { return FStopping || HasRoomLocked(); });
             if (FStopping) {
                 return false;
             }
+            ++FDispatchRound;
             ended = TakeEndedWorkersLocked();
             if (ended.empty()) {
-                TServerWorker& woken = WakeWorker();
-                // Polling again before the worker has tried its accept would see the same
-                // connection pending and wake a second worker for it.
-                FAcceptTried.wait(
-                    lock, [&woken] { return woken.FState != TServerWorker::TState::Accepting; });
-                return true;
+                const std::size_t accepting = AcceptingLocked();
+                std::size_t unserved = pending > accepting ? pending - accepting : 0;
+                for (; unserved > 0 && HasRoomLocked(); --unserved) {
+                    WakeWorker();
+                }
+                if (unserved == 0) {
+                    return true;
+                }
+                // With all workers serving, the connections stay pending in the backlog; once a
+                // worker is free they are counted afresh.
+                FRoomFreed.wait(lock, [this] { return FStopping || HasRoomLocked(); });
+                continue;
             }
         }
         // Workers that left the cache after a failed handler; look again without them.
         JoinAll(ended);
     }
+}
+
+std::size_t TListenerSession::PendingConnections() const {
+    // For a listening socket the kernel reports the connections waiting to be accepted here.
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(FListening.Handle(), IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
+        // Wake one worker rather than none: its accept finds out.
+        return 1;
+    }
+    return info.tcpi_unacked;
+}
+
+std::size_t TListenerSession::AcceptingLocked() const {
+    return static_cast<std::size_t>(
+        std::count_if(FWorkers.begin(), FWorkers.end(), [](const auto& worker) {
+            return worker->FState == TServerWorker::TState::Accepting;
+        }));
 }
 
 bool TListenerSession::HasRoomLocked() const {
@@ -127,7 +133,7 @@ TListenerSession::TWorkers TListenerSession::TakeEndedWorkersLocked() {
     return ended;
 }
 
-TServerWorker& TListenerSession::WakeWorker() {
+void TListenerSession::WakeWorker() {
     const std::size_t count = FWorkers.size();
     // Look at the workers in turn, beginning after the one taken last.
     for (std::size_t step = 1; step <= count; ++step) {
@@ -136,16 +142,17 @@ TServerWorker& TListenerSession::WakeWorker() {
         if (worker.FState == TServerWorker::TState::Idle) {
             FLastTaken = index;
             worker.FState = TServerWorker::TState::Accepting;
+            worker.FWokenRound = FDispatchRound;
             worker.FWake.notify_one();
-            return worker;
+            return;
         }
     }
     auto worker = std::make_unique<TServerWorker>();
+    worker->FWokenRound = FDispatchRound;
     TServerWorker& created = *worker;
     created.FThread = std::thread([this, &created] { Work(created); });
     FWorkers.push_back(std::move(worker));
     FLastTaken = FWorkers.size() - 1;
-    return created;
 }
 
 void TListenerSession::EndWorkers() {
@@ -174,13 +181,21 @@ void TListenerSession::Work(TServerWorker& worker) {
             }
         }
         TSocket connection = AcceptPending();
+        bool mayHaveBeenMiscounted = false;
         {
             const std::lock_guard lock(FMutex);
             worker.FState = connection.Valid() ? TState::Serving : TState::Idle;
-            FAcceptTried.notify_all();
             if (!connection.Valid()) {
                 FRoomFreed.notify_all();
             }
+            // The listening thread may have counted this worker as still to accept when its
+            // connection had already left the backlog, and so left one pending connection without
+            // a worker. A failed accept (other than for want of a connection) leaves its
+            // connection pending without a worker, too.
+            mayHaveBeenMiscounted = !connection.Valid() || worker.FWokenRound != FDispatchRound;
+        }
+        if (mayHaveBeenMiscounted && PendingConnections() > 0) {
+            FLookAgainEvent.Signal();
         }
         if (!connection.Valid()) {
             continue;

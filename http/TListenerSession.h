@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/TCustomIpClient.h"
+#include "http/TListenerPoll.h"
 #include "http/TReadLimits.h"
 #include "http/TServerWorker.h"
 #include "http/TSocket.h"
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,7 +31,7 @@ public:
 
     // Takes over a socket that is listening and non-blocking and starts the listening thread.
     // `handler` runs on the workers, up to MaxWorkers at a time. Throws std::system_error when
-    // the thread or its wake event cannot be created.
+    // the thread or what it waits on cannot be created.
     TListenerSession(TSocket listening, THandler handler, TReadLimits limits,
                      std::chrono::milliseconds sendStallTimeout);
     // Stops, then waits until the listening thread and every worker have ended.
@@ -54,7 +56,9 @@ private:
 
     void Listen();
     bool DispatchPending();
-    TServerWorker& WakeWorker();
+    std::size_t PendingConnections() const;
+    void WakeWorker();
+    std::size_t AcceptingLocked() const;
     bool HasRoomLocked() const;
     TWorkers TakeEndedWorkersLocked();
     void EndWorkers();
@@ -64,6 +68,10 @@ private:
 
     TSocket FListening;
     TWakeEvent FStopEvent;
+    // A worker that may have been counted as still to accept after it had accepted asks the
+    // listening thread to count the pending connections again.
+    TWakeEvent FLookAgainEvent;
+    TListenerPoll FPoll;
     const THandler FHandler;
     const TReadLimits FLimits;
     const std::chrono::milliseconds FSendStallTimeout;
@@ -74,13 +82,11 @@ private:
     std::mutex FServingLock;
     std::vector<TCustomIpClient*> FServing;
     bool FAborting = false;
-    // The listening thread waits on one of these at a time: for the worker it woke to leave
-    // Accepting, or for a worker to become Idle or Ended when all ten are busy. Kept apart so
-    // that every connection a worker finishes does not wake a listening thread that waits for
-    // another worker's accept.
-    std::condition_variable FAcceptTried;
+    // The listening thread waits on it when all ten workers are busy.
     std::condition_variable FRoomFreed;
     bool FStopping = false;
+    // Counts the listening thread's looks at the pending connections.
+    std::uint64_t FDispatchRound = 0;
     // Changed by the listening thread only; the states inside are guarded by FMutex.
     TWorkers FWorkers;
     std::size_t FLastTaken = 0;

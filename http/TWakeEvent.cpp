@@ -18,7 +18,13 @@ TWakeEvent::~TWakeEvent() {
 
 void TWakeEvent::Signal() noexcept {
     const std::uint64_t one = 1;
-    // Nobody reads the counter, so it cannot overflow within any lifetime; EINTR cannot happen
-    // on a non-blocking eventfd write.
+    // A counter of 2^64 - 1 cannot be reached within any lifetime; EINTR cannot happen on a
+    // non-blocking eventfd write.
     [[maybe_unused]] const ssize_t written = ::write(FHandle, &one, sizeof one);
+}
+
+void TWakeEvent::Clear() noexcept {
+    std::uint64_t count = 0;
+    // Nothing to read (EAGAIN) means it was not signalled; either way it is clear afterwards.
+    [[maybe_unused]] const ssize_t read = ::read(FHandle, &count, sizeof count);
 }

@@ -311,6 +311,27 @@ TEST_F(TTcpServerTest, ManyClientsAtOnceAreAllServed) {
     }
 }
 
+// Connections that are already waiting together when the listening thread looks must each get a
+// worker; one left without would wait for the next connection to arrive, and none comes.
+TEST_F(TTcpServerTest, ConnectionsArrivingTogetherAreAllServed) {
+    ServeEcho();
+    Start("127.0.0.1", "");
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // No more than the backlog holds, so that no connection waits for a SYN to be resent.
+        std::vector<std::unique_ptr<TRawConnection>> clients;
+        for (int index = 0; index < 5; ++index) {
+            clients.push_back(std::make_unique<TRawConnection>(Server.BoundPort()));
+        }
+        for (const auto& client : clients) {
+            client->Send("burst" + CRLF);
+        }
+        for (const auto& client : clients) {
+            ASSERT_EQ(client->ReadToEnd(), "echo: burst" + CRLF);
+        }
+    }
+}
+
 TEST_F(TTcpServerTest, StopLetsABusyHandlerFinishAndRefusesNewConnectionsAtOnce) {
     Server.OnAccept = [this](TTcpServer&, TCustomIpClient& client) {
         const std::string line = client.ReadLine(CRLF);
