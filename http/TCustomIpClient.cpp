@@ -83,10 +83,9 @@ bool TCustomIpClient::ReceiveMore() {
     char chunk[4096];
     // Never take in more than the head limit allows, so bytes beyond it are not served as lines.
     const std::size_t wanted = std::min(sizeof chunk, FLimits.MaxHeadBytes - FReceivedTotal);
-    for (;;) {
-        if (!FSocket.Valid() || !WaitFor(FSocket.Handle(), POLLIN, FHeadDeadline)) {
-            return false;
-        }
+    while (FSocket.Valid()) {
+        // Asked first, waited for only when nothing is there: a request head has mostly arrived
+        // by the time it is read, and a poll for every read was a system call per request.
         const ssize_t count = ::recv(FSocket.Handle(), chunk, wanted, MSG_DONTWAIT);
         if (count > 0) {
             FReceived.append(chunk, static_cast<std::size_t>(count));
@@ -96,10 +95,15 @@ bool TCustomIpClient::ReceiveMore() {
         if (count == 0) {
             return false;
         }
-        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) ||
+            !WaitFor(FSocket.Handle(), POLLIN, FHeadDeadline)) {
             return false;
         }
     }
+    return false;
 }
 
 bool TCustomIpClient::SendLine(std::string_view text, std::string_view separator) {
