@@ -63,15 +63,17 @@ void TListenerSession::Listen() {
 
 bool TListenerSession::DispatchPending() {
     for (;;) {
-        // Counted before the workers' states: a worker that accepts in between is then counted
-        // twice at worst, and waking one worker too many only costs it a failed accept.
-        const std::size_t pending = PendingConnections();
         TWorkers ended;
         {
             std::unique_lock lock(FMutex);
             if (FStopping) {
                 return false;
             }
+            // Read under the lock, so that every worker counted as Accepting below either takes
+            // one of these connections or has taken it already; the count can only come out too
+            // low, by a worker that has accepted but not yet left Accepting, and that worker
+            // mends it by asking for a recount. For a listening socket this is a plain query.
+            const std::size_t pending = PendingConnections();
             ++FDispatchRound;
             ended = TakeEndedWorkersLocked();
             if (ended.empty()) {

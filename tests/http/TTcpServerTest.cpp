@@ -316,7 +316,7 @@ TEST_F(TTcpServerTest, ManyClientsAtOnceAreAllServed) {
 TEST_F(TTcpServerTest, ConnectionsArrivingTogetherAreAllServed) {
     ServeEcho();
     Start("127.0.0.1", "");
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         // No more than the backlog holds, so that no connection waits for a SYN to be resent.
         std::vector<std::unique_ptr<TRawConnection>> clients;
