@@ -1,6 +1,7 @@
 // Renders the main window as it looks after start-up into a PNG file, on any Qt platform
 // (offscreen included), for the documentation. A fixed host stands in for this machine's own.
 #include "app/TFormMain.h"
+#include "common/TFixedHostLookup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -8,19 +9,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
-
-namespace {
-
-class TExampleHost final : public THostLookup {
-public:
-    std::string HostName() override { return "trainingsraum"; }
-    bool ResolveAddresses(const std::string&, std::vector<std::string>& addresses) override {
-        addresses.push_back("192.168.178.20");
-        return true;
-    }
-};
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {
@@ -30,7 +18,8 @@ int main(int argc, char* argv[]) {
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     TFormMainServices services = TFormMainServices::System();
-    services.HostLookup = std::make_shared<TExampleHost>();
+    services.HostLookup = std::make_shared<TFixedHostLookup>(
+        "trainingsraum", std::vector<std::string>{"192.168.178.20"});
     services.ProgramFolder = "/opt/quorvane/";
     services.RegionalSettings = GermanRegionalSettings();
     TFormMain window(std::move(services));

@@ -9,10 +9,10 @@
 //   quorvane_bench_harness <document-root> [--port TEXT] [--seconds S]
 // An empty or missing port lets the system choose one.
 #include "app/TFormMain.h"
-#include "bench/TBenchHost.h"
 #include "bench/TLagProbe.h"
 #include "bench/TLogProgress.h"
 #include "bench/TSignalWatch.h"
+#include "common/TFixedHostLookup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -135,7 +135,10 @@ int main(int argc, char* argv[]) {
     QApplication application(qtArgc, qtArgv);
 
     TFormMainServices services = TFormMainServices::System();
-    services.HostLookup = std::make_shared<TBenchHost>();
+    // The benchmark always serves on "localhost"; the address offered here is from the
+    // documentation range and is never bound.
+    services.HostLookup =
+        std::make_shared<TFixedHostLookup>("benchhost", std::vector<std::string>{"192.0.2.10"});
     services.ProgramFolder = options.DocumentRoot;
     TFormMain window(std::move(services));
     window.show();
