@@ -6,12 +6,38 @@
 #include <unistd.h>
 #include <utility>
 
+namespace {
+
+[[noreturn]] void ThrowSystemError(int error, const std::string& what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+} // namespace
+
 TFileStream::TFileStream(const std::string& path) {
+    // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer. O_NOCTTY: a
+    // terminal must never become the program's controlling terminal.
     do {
-        FHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        FHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (FHandle < 0 && errno == EINTR);
     if (FHandle < 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+        ThrowSystemError(errno, "cannot open " + path);
+    }
+    // Decided on the descriptor: the name may stand for something else by now.
+    if (::fstat(FHandle, &FStatus) != 0) {
+        const int error = errno;
+        Close();
+        ThrowSystemError(error, "cannot examine " + path);
+    }
+    if (!S_ISREG(FStatus.st_mode)) {
+        Close();
+        ThrowSystemError(ENOENT, "not a regular file: " + path);
+    }
+    const int flags = ::fcntl(FHandle, F_GETFL);
+    if (flags < 0 || ::fcntl(FHandle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        Close();
+        ThrowSystemError(error, "cannot set up " + path);
     }
 }
 
@@ -20,12 +46,13 @@ TFileStream::~TFileStream() {
 }
 
 TFileStream::TFileStream(TFileStream&& other) noexcept
-    : FHandle(std::exchange(other.FHandle, -1)) {}
+    : FHandle(std::exchange(other.FHandle, -1)), FStatus(other.FStatus) {}
 
 TFileStream& TFileStream::operator=(TFileStream&& other) noexcept {
     if (this != &other) {
         Close();
         FHandle = std::exchange(other.FHandle, -1);
+        FStatus = other.FStatus;
     }
     return *this;
 }
@@ -37,7 +64,7 @@ std::size_t TFileStream::Read(char* buffer, std::size_t size) {
             return static_cast<std::size_t>(count);
         }
         if (errno != EINTR) {
-            throw std::system_error(errno, std::generic_category(), "cannot read file");
+            ThrowSystemError(errno, "cannot read file");
         }
     }
 }

@@ -2,12 +2,15 @@
 
 #include <cstddef>
 #include <string>
+#include <sys/stat.h>
 
-// A file opened for reading only, closed when the stream is destroyed. Opening never locks other
-// readers out. Move-only. Not thread safe.
+// A regular file opened for reading only, closed when the stream is destroyed. Opening never
+// locks other readers out and never waits: a name that meanwhile stands for a pipe, a device or
+// a folder is refused once it is open, rather than left waiting for a writer that may never come.
+// Move-only. Not thread safe.
 class TFileStream {
 public:
-    // Throws std::system_error when the file cannot be opened.
+    // Throws std::system_error when the file cannot be opened or is not a regular file.
     explicit TFileStream(const std::string& path);
     ~TFileStream();
 
@@ -21,9 +24,12 @@ public:
     std::size_t Read(char* buffer, std::size_t size);
 
     int Handle() const noexcept { return FHandle; }
+    // What the open descriptor named when it was opened.
+    const struct stat& Status() const noexcept { return FStatus; }
 
 private:
     void Close() noexcept;
 
     int FHandle = -1;
+    struct stat FStatus {};
 };

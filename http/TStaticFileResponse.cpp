@@ -6,7 +6,6 @@
 #include "http/TRequestPath.h"
 
 #include <sys/stat.h>
-#include <system_error>
 
 namespace {
 
@@ -17,19 +16,6 @@ constexpr std::string_view CrLf = "\r\n";
 bool IsRegularFile(const std::string& fileName) {
     struct stat status {};
     return ::stat(fileName.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// The name may have been replaced by a folder or a pipe since it was looked at; reading that
-// would fail half way or never end, so it counts as a file that cannot be opened.
-void RequireRegularFile(const TFileStream& file, const std::string& fileName) {
-    struct stat status {};
-    if (::fstat(file.Handle(), &status) != 0) {
-        throw std::system_error(errno, std::generic_category(), fileName);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
-                                fileName);
-    }
 }
 
 std::string ReadWhole(TFileStream& file) {
@@ -50,7 +36,6 @@ void SendHead(TCustomIpClient& client) {
 // read leaves the client with an empty answer rather than a cut one.
 void SendFile(TCustomIpClient& client, const std::string& fileName, bool asText) {
     TFileStream file(fileName);
-    RequireRegularFile(file, fileName);
     if (asText) {
         const std::string text = HtmlTextOf(ReadWhole(file));
         SendHead(client);

@@ -1,12 +1,21 @@
 // Starting and stopping the server from the window, and what the event log shows of it.
 #include "LoopbackConnection.h"
 #include "WindowFixture.h"
+#include "http/fixtures/TTempFolder.h"
 
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <netinet/in.h>
+#include <stop_token>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +41,44 @@ struct OccupiedPort {
     std::uint16_t Port = 0;
 };
 
+// A name in a document root that stands in turn for a page and for a pipe, swapped atomically
+// as fast as a thread can, so that a request now and then finds the page when it looks the name
+// up and the pipe when it opens it. Both are kept under names of their own outside the root.
+class TPageTurningIntoAPipe {
+public:
+    explicit TPageTurningIntoAPipe(const TTempFolder& folder)
+        : FPage(folder.WriteFile("keep/page", "<p>Seite</p>\n")),
+          FPipe(folder.Path() + "/keep/pipe"), FName(folder.MakeFolder("root") + "/page.html"),
+          FSwap(folder.Path() + "/root/.swap") {
+        ::mkfifo(FPipe.c_str(), 0600);
+        FSwapper = std::jthread([this](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                for (const std::string* source : {&FPipe, &FPage}) {
+                    ::link(source->c_str(), FSwap.c_str());
+                    ::rename(FSwap.c_str(), FName.c_str());
+                }
+            }
+        });
+    }
+
+    // Ends opens that wait for a writer of the pipe, as long as any may still come.
+    void ReleaseWaitingOpens(const std::shared_future<void>& until) const {
+        while (until.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            const int writer = ::open(FPipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        }
+    }
+
+private:
+    std::string FPage;
+    std::string FPipe;
+    std::string FName;
+    std::string FSwap;
+    std::jthread FSwapper;
+};
+
 } // namespace
 
 class TFormMainServerTest : public QObject {
@@ -47,6 +94,7 @@ private slots:
     void startSetsTheProgramFolderAgain();
     void closingTheWindowStopsTheServer();
     void closingTheWindowWhileServingNeitherCrashesNorHangs();
+    void closingTheWindowWhileANamePointsToAPipeEndsTheProgram();
 };
 
 void TFormMainServerTest::startServesOnLoopbackAndStopLogs() {
@@ -191,6 +239,57 @@ void TFormMainServerTest::closingTheWindowWhileServingNeitherCrashesNorHangs() {
     QCOMPARE(idle.ReadAll(), std::string());
     LoopbackConnection late(port);
     QVERIFY(!late.Connected());
+}
+
+// A request whose file name turns into a pipe between the look-up and the open must neither hang
+// its worker nor keep the window from going away.
+void TFormMainServerTest::closingTheWindowWhileANamePointsToAPipeEndsTheProgram() {
+    TTempFolder folder;
+    TPageTurningIntoAPipe page(folder);
+    auto fixture = std::make_unique<WindowFixture>(
+        std::make_shared<FakeHostLookup>("testhost", true, std::vector<std::string>{"192.0.2.10"}),
+        folder.Path() + "/root/");
+    fixture->SelectLocalhost();
+    fixture->Button("BtnStartServer")->click();
+    const std::uint16_t port = fixture->Window->TcpServer().BoundPort();
+
+    // Found as a page, opened as a pipe: an empty answer after "Pfad: " alone, without
+    // "Datei nicht gefunden". Requests are made until one has met the pipe that way.
+    int requests = 0;
+    bool metThePipe = false;
+    while (!metThePipe && requests < 20000) {
+        ++requests;
+        LoopbackConnection client(port);
+        client.Send("GET /page.html HTTP/1.1\r\n\r\n");
+        const bool empty = client.ReadAll().empty();
+        fixture->Window->ApplyHandedOverLogEntries();
+        metThePipe = empty && fixture->Window->EventLog().LastLogText() == "Pfad: /page.html";
+    }
+    QVERIFY2(metThePipe, "no request found the page and then opened the pipe");
+
+    // More of them under way while the window closes.
+    std::atomic<bool> serving{true};
+    std::jthread client([port, &serving] {
+        while (serving) {
+            LoopbackConnection connection(port);
+            connection.Send("GET /page.html HTTP/1.1\r\n\r\n");
+            connection.ReadAll();
+        }
+    });
+    std::promise<void> destroyed;
+    const std::shared_future<void> gone = destroyed.get_future().share();
+    std::future<bool> released = std::async(std::launch::async, [&page, gone] {
+        if (gone.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
+            return false;
+        }
+        page.ReleaseWaitingOpens(gone);
+        return true;
+    });
+    fixture->Window->close();
+    fixture.reset();
+    serving = false;
+    destroyed.set_value();
+    QVERIFY2(!released.get(), "the window waited for a worker stuck opening a pipe");
 }
 
 QTEST_MAIN(TFormMainServerTest)
