@@ -2,12 +2,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <utility>
 
 namespace {
+
+// How long a worker waits before it tries again to accept when the system had no descriptor or
+// memory for the connection; the connection stays waiting in the backlog meanwhile.
+constexpr auto AcceptRetryDelay = std::chrono::milliseconds(100);
+
+void NameThisThread(const char* name) {
+    // Only for the reader of /proc and of top -H; a name that cannot be set changes nothing else.
+    ::pthread_setname_np(::pthread_self(), name);
+}
 
 void JoinAll(std::vector<std::unique_ptr<TServerWorker>>& workers) {
     for (auto& worker : workers) {
@@ -22,12 +34,12 @@ void JoinAll(std::vector<std::unique_ptr<TServerWorker>>& workers) {
 
 TListenerSession::TListenerSession(TSocket listening, THandler handler, TReadLimits limits,
                                    std::chrono::milliseconds sendStallTimeout)
-    : FListening(std::move(listening)), FPoll(FListening.Handle(), FStopEvent, FLookAgainEvent),
-      FHandler(std::move(handler)), FLimits(limits), FSendStallTimeout(sendStallTimeout) {
+    : FListening(std::move(listening)), FHandler(std::move(handler)), FLimits(limits),
+      FSendStallTimeout(sendStallTimeout) {
     // Reserved so that adding a worker after its thread has started cannot throw.
     FWorkers.reserve(MaxWorkers);
     // At most one connection per worker, so registering one cannot throw on a worker thread.
-    FServing.reserve(MaxWorkers);
+    FServingClients.reserve(MaxWorkers);
     FListener = std::thread([this] { Listen(); });
 }
 
@@ -43,16 +55,19 @@ void TListenerSession::RequestStop() {
         const std::lock_guard lock(FMutex);
         FStopping = true;
     }
-    FRoomFreed.notify_all();
-    FStopEvent.Signal();
-    // Shutting the listening socket down refuses new connections at once and frees the port for
-    // the next open. It stays open until the listening thread, which polls it, has ended.
+    FLoopChanged.notify_all();
+    FStopRequested.notify_all();
+    // Shutting the listening socket down refuses new connections at once, frees the port for the
+    // next open and ends every accept() and poll() that waits on it. The descriptor stays open
+    // until the session is destroyed, so no thread can meet a reused one.
     FListening.Shutdown(SHUT_RDWR);
 }
 
 void TListenerSession::Listen() {
+    NameThisThread(ListenerThreadName);
     try {
-        while (FPoll.Wait() == TListenerPoll::TEvent::LookAtPending && DispatchPending()) {
+        while (WaitUntilWorkersWanted() && WaitForConnection() &&
+               AddWorkersForWaitingConnections()) {
         }
     } catch (...) {
         // No thread may be started any more; end with what runs.
@@ -61,34 +76,23 @@ void TListenerSession::Listen() {
     FFinished.store(true, std::memory_order_release);
 }
 
-bool TListenerSession::DispatchPending() {
+// True when no worker is idle and fewer than ten exist, so that a connection arriving now would
+// find nobody in accept(); false when the session stops.
+bool TListenerSession::WaitUntilWorkersWanted() {
     for (;;) {
         TWorkers ended;
         {
             std::unique_lock lock(FMutex);
+            // With ten workers nothing is wanted here until one leaves the cache; a worker that
+            // goes idle wakes nobody, it just accepts.
+            FLoopChanged.wait(lock,
+                              [this] { return FStopping || FEnded > 0 || WorkersWantedLocked(); });
             if (FStopping) {
                 return false;
             }
-            // Read under the lock, so that every worker counted as Accepting below either takes
-            // one of these connections or has taken it already; the count can only come out too
-            // low, by a worker that has accepted but not yet left Accepting, and that worker
-            // mends it by asking for a recount. For a listening socket this is a plain query.
-            const std::size_t pending = PendingConnections();
-            ++FDispatchRound;
             ended = TakeEndedWorkersLocked();
             if (ended.empty()) {
-                const std::size_t accepting = AcceptingLocked();
-                std::size_t unserved = pending > accepting ? pending - accepting : 0;
-                for (; unserved > 0 && HasRoomLocked(); --unserved) {
-                    WakeWorker();
-                }
-                if (unserved == 0) {
-                    return true;
-                }
-                // With all workers serving, the connections stay pending in the backlog; once a
-                // worker is free they are counted afresh.
-                FRoomFreed.wait(lock, [this] { return FStopping || HasRoomLocked(); });
-                continue;
+                return true;
             }
         }
         // Workers that left the cache after a failed handler; look again without them.
@@ -96,32 +100,53 @@ bool TListenerSession::DispatchPending() {
     }
 }
 
-std::size_t TListenerSession::PendingConnections() const {
+bool TListenerSession::WorkersWantedLocked() const {
+    return !FStopping && FIdle == 0 && FLive < MaxWorkers;
+}
+
+// Waits until a connection waits in the backlog. False when the socket was shut down or failed.
+bool TListenerSession::WaitForConnection() const {
+    for (;;) {
+        pollfd entry{FListening.Handle(), POLLIN, 0};
+        const int ready = ::poll(&entry, 1, -1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        return ready > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+    }
+}
+
+bool TListenerSession::AddWorkersForWaitingConnections() {
+    const std::lock_guard lock(FMutex);
+    if (FStopping) {
+        return false;
+    }
+    // A worker that went idle since the poll takes the connection; one that went idle and took
+    // it already is no longer counted as waiting. Counted under the lock, so that no idle worker
+    // can appear between the count and the creation.
+    if (!WorkersWantedLocked()) {
+        return true;
+    }
+    for (std::size_t waiting = WaitingConnections(); waiting > 0 && FLive < MaxWorkers; --waiting) {
+        auto worker = std::make_unique<TServerWorker>();
+        TServerWorker& created = *worker;
+        created.FThread = std::thread([this, &created] { Work(created); });
+        FWorkers.push_back(std::move(worker));
+        ++FLive;
+        ++FIdle;
+    }
+    return true;
+}
+
+std::size_t TListenerSession::WaitingConnections() const {
     // For a listening socket the kernel reports the connections waiting to be accepted here.
     tcp_info info{};
     socklen_t length = sizeof info;
     if (::getsockopt(FListening.Handle(), IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
-        // Wake one worker rather than none: its accept finds out.
+        // One worker rather than none: its accept finds out.
         return 1;
     }
     return info.tcpi_unacked;
-}
-
-std::size_t TListenerSession::AcceptingLocked() const {
-    return static_cast<std::size_t>(
-        std::count_if(FWorkers.begin(), FWorkers.end(), [](const auto& worker) {
-            return worker->FState == TServerWorker::TState::Accepting;
-        }));
-}
-
-bool TListenerSession::HasRoomLocked() const {
-    if (FWorkers.size() < MaxWorkers) {
-        return true;
-    }
-    return std::any_of(FWorkers.begin(), FWorkers.end(), [](const auto& worker) {
-        return worker->FState == TServerWorker::TState::Idle ||
-               worker->FState == TServerWorker::TState::Ended;
-    });
 }
 
 TListenerSession::TWorkers TListenerSession::TakeEndedWorkersLocked() {
@@ -132,97 +157,100 @@ TListenerSession::TWorkers TListenerSession::TakeEndedWorkersLocked() {
         });
     std::move(firstEnded, FWorkers.end(), std::back_inserter(ended));
     FWorkers.erase(firstEnded, FWorkers.end());
+    FEnded = 0;
     return ended;
-}
-
-void TListenerSession::WakeWorker() {
-    const std::size_t count = FWorkers.size();
-    // Look at the workers in turn, beginning after the one taken last.
-    for (std::size_t step = 1; step <= count; ++step) {
-        const std::size_t index = (FLastTaken + step) % count;
-        TServerWorker& worker = *FWorkers[index];
-        if (worker.FState == TServerWorker::TState::Idle) {
-            FLastTaken = index;
-            worker.FState = TServerWorker::TState::Accepting;
-            worker.FWokenRound = FDispatchRound;
-            worker.FWake.notify_one();
-            return;
-        }
-    }
-    auto worker = std::make_unique<TServerWorker>();
-    worker->FWokenRound = FDispatchRound;
-    TServerWorker& created = *worker;
-    created.FThread = std::thread([this, &created] { Work(created); });
-    FWorkers.push_back(std::move(worker));
-    FLastTaken = FWorkers.size() - 1;
 }
 
 void TListenerSession::EndWorkers() {
     {
         const std::lock_guard lock(FMutex);
         FStopping = true;
-        for (const auto& worker : FWorkers) {
-            worker->FWake.notify_one();
-        }
     }
-    // Workers serving a connection finish it first; the listening socket is not polled any more.
+    FStopRequested.notify_all();
+    // Also when the listening thread ends on its own (the socket failed): idle workers leave
+    // accept() only when the socket is shut down.
+    FListening.Shutdown(SHUT_RDWR);
+    // Workers serving a connection finish it first.
     JoinAll(FWorkers);
 }
 
 void TListenerSession::Work(TServerWorker& worker) {
     using TState = TServerWorker::TState;
+    NameThisThread(WorkerThreadName);
     for (;;) {
-        {
-            std::unique_lock lock(FMutex);
-            worker.FWake.wait(lock,
-                              [&] { return worker.FState == TState::Accepting || FStopping; });
-            if (worker.FState != TState::Accepting) {
-                worker.FState = TState::Ended;
-                FRoomFreed.notify_all();
-                return;
-            }
-        }
-        TSocket connection = AcceptPending();
-        bool mayHaveBeenMiscounted = false;
+        TSocket connection = AcceptNext();
         {
             const std::lock_guard lock(FMutex);
-            worker.FState = connection.Valid() ? TState::Serving : TState::Idle;
             if (!connection.Valid()) {
-                FRoomFreed.notify_all();
+                --FIdle;
+                LeaveCache(worker);
+                return;
             }
-            // The listening thread may have counted this worker as still to accept when its
-            // connection had already left the backlog, and so left one pending connection without
-            // a worker. A failed accept (other than for want of a connection) leaves its
-            // connection pending without a worker, too.
-            mayHaveBeenMiscounted = !connection.Valid() || worker.FWokenRound != FDispatchRound;
-        }
-        if (mayHaveBeenMiscounted && PendingConnections() > 0) {
-            FLookAgainEvent.Signal();
-        }
-        if (!connection.Valid()) {
-            continue;
+            --FIdle;
+            ++FServing;
+            worker.FState = TState::Serving;
+            // Only when this was the last idle worker of fewer than ten: the listening thread
+            // then watches the socket for the next connection.
+            if (WorkersWantedLocked()) {
+                FLoopChanged.notify_one();
+            }
         }
         const bool served = Serve(std::move(connection));
         const std::lock_guard lock(FMutex);
+        --FServing;
         // A worker whose handler failed leaves the cache; a later connection gets a new one.
-        worker.FState = served ? TState::Idle : TState::Ended;
-        FRoomFreed.notify_all();
-        if (!served) {
+        if (!served || FStopping) {
+            LeaveCache(worker);
             return;
         }
+        ++FIdle;
+        worker.FState = TState::Idle;
     }
 }
 
-TSocket TListenerSession::AcceptPending() const {
+// Called with FMutex held by a worker that is neither idle nor serving any more.
+void TListenerSession::LeaveCache(TServerWorker& worker) {
+    worker.FState = TServerWorker::TState::Ended;
+    --FLive;
+    ++FEnded;
+    FLoopChanged.notify_one();
+}
+
+// The next connection from the listening socket, waiting for one as long as it takes. An invalid
+// socket once the listening socket has been shut down.
+TSocket TListenerSession::AcceptNext() {
     for (;;) {
-        // The listening socket is non-blocking, so a connection that went away in the meantime
-        // sends the worker back to idle instead of blocking it. Without SOCK_NONBLOCK the accepted
-        // socket is blocking.
+        // Without SOCK_NONBLOCK the accepted socket is blocking.
         const int handle = ::accept4(FListening.Handle(), nullptr, nullptr, SOCK_CLOEXEC);
         if (handle >= 0) {
             return TSocket(handle);
         }
-        if (errno != EINTR) {
+        switch (errno) {
+        case EINTR:
+        // The connection went away before it was taken, or failed on the network: the next one.
+        case ECONNABORTED:
+        case EPROTO:
+        case ENETDOWN:
+        case ENOPROTOOPT:
+        case EHOSTDOWN:
+        case ENONET:
+        case EHOSTUNREACH:
+        case EOPNOTSUPP:
+        case ENETUNREACH:
+            continue;
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM: {
+            // The connection stays in the backlog; trying again at once would only spin.
+            std::unique_lock lock(FMutex);
+            if (FStopRequested.wait_for(lock, AcceptRetryDelay, [this] { return FStopping; })) {
+                return TSocket();
+            }
+            continue;
+        }
+        default:
+            // Shut down (EINVAL) or no longer usable.
             return TSocket();
         }
     }
@@ -231,7 +259,7 @@ TSocket TListenerSession::AcceptPending() const {
 void TListenerSession::AbortConnections() {
     const std::lock_guard lock(FServingLock);
     FAborting = true;
-    for (TCustomIpClient* client : FServing) {
+    for (TCustomIpClient* client : FServingClients) {
         client->Abort();
     }
 }
@@ -240,7 +268,7 @@ bool TListenerSession::Serve(TSocket connection) {
     TCustomIpClient client(std::move(connection), FLimits, FSendStallTimeout);
     {
         const std::lock_guard lock(FServingLock);
-        FServing.push_back(&client);
+        FServingClients.push_back(&client);
         if (FAborting) {
             client.Abort();
         }
@@ -254,7 +282,7 @@ bool TListenerSession::Serve(TSocket connection) {
     }
     {
         const std::lock_guard lock(FServingLock);
-        std::erase(FServing, &client);
+        std::erase(FServingClients, &client);
     }
     client.Close();
     return served;

@@ -1,37 +1,43 @@
 #pragma once
 
 #include "http/TCustomIpClient.h"
-#include "http/TListenerPoll.h"
 #include "http/TReadLimits.h"
 #include "http/TServerWorker.h"
 #include "http/TSocket.h"
-#include "http/TWakeEvent.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-// What one open of the server runs: the listening socket, its listening thread and that thread's
-// cache of at most ten workers. For each pending connection the listening thread wakes an idle
-// worker or creates one; the worker accepts the connection, runs the handler and closes the
-// connection. Stopping closes the door at once; the listening thread then ends the workers,
-// waiting for those that are still serving a connection. Created and destroyed by the thread that
-// opens and closes the server.
+// What one open of the server runs: the listening socket, its listening thread and a cache of at
+// most ten workers. Idle workers wait in accept() on the listening socket themselves: the system
+// wakes exactly one of them per connection, the one that has waited longest, so idle workers are
+// taken in turn and a connection costs no hand-over between threads. The listening thread watches
+// the socket only while no worker is idle and fewer than ten exist, and then creates one worker
+// for each connection waiting, so workers appear only when needed. With ten serving, further
+// connections wait in the backlog until a worker is back in accept().
+// Stopping shuts the listening socket down, which refuses new connections at once and ends every
+// accept() that waits; workers serving a connection finish it first.
+// Created and destroyed by the thread that opens and closes the server.
 class TListenerSession {
 public:
     using THandler = std::function<void(TCustomIpClient& client)>;
 
     static constexpr std::size_t MaxWorkers = 10;
+    // The names the system shows for the threads (/proc/<pid>/task/*/comm, top -H); at most 15
+    // characters.
+    static constexpr char ListenerThreadName[] = "quorvane-listen";
+    static constexpr char WorkerThreadName[] = "quorvane-worker";
 
-    // Takes over a socket that is listening and non-blocking and starts the listening thread.
+    // Takes over a socket that is listening in blocking mode and starts the listening thread.
     // `handler` runs on the workers, up to MaxWorkers at a time. Throws std::system_error when
-    // the thread or what it waits on cannot be created.
+    // the thread cannot be created.
     TListenerSession(TSocket listening, THandler handler, TReadLimits limits,
                      std::chrono::milliseconds sendStallTimeout);
     // Stops, then waits until the listening thread and every worker have ended.
@@ -40,7 +46,7 @@ public:
     TListenerSession(const TListenerSession&) = delete;
     TListenerSession& operator=(const TListenerSession&) = delete;
 
-    // Refuses new connections at once and tells the listening thread to end; does not wait.
+    // Refuses new connections at once and tells the threads to end; does not wait.
     // Thread safe; stopping again does nothing more.
     void RequestStop();
     // Thread safe. Ends every connection being served, and each one accepted from now on, as if
@@ -55,41 +61,45 @@ private:
     using TWorkers = std::vector<std::unique_ptr<TServerWorker>>;
 
     void Listen();
-    bool DispatchPending();
-    std::size_t PendingConnections() const;
-    void WakeWorker();
-    std::size_t AcceptingLocked() const;
-    bool HasRoomLocked() const;
+    bool WaitUntilWorkersWanted();
+    bool WaitForConnection() const;
+    bool AddWorkersForWaitingConnections();
+    std::size_t WaitingConnections() const;
+    bool WorkersWantedLocked() const;
     TWorkers TakeEndedWorkersLocked();
     void EndWorkers();
+
     void Work(TServerWorker& worker);
-    TSocket AcceptPending() const;
+    TSocket AcceptNext();
+    void LeaveCache(TServerWorker& worker);
     bool Serve(TSocket connection);
 
     TSocket FListening;
-    TWakeEvent FStopEvent;
-    // A worker that may have been counted as still to accept after it had accepted asks the
-    // listening thread to count the pending connections again.
-    TWakeEvent FLookAgainEvent;
-    TListenerPoll FPoll;
     const THandler FHandler;
     const TReadLimits FLimits;
     const std::chrono::milliseconds FSendStallTimeout;
 
     std::mutex FMutex;
+    // The listening thread waits on it until a worker is wanted, one has ended, or a stop.
+    std::condition_variable FLoopChanged;
+    // Workers that cannot accept for want of descriptors or memory wait on it before trying again.
+    std::condition_variable FStopRequested;
+    bool FStopping = false;
+    // Workers that have not ended, those of them idle (in accept() or on the way there) and those
+    // serving a connection. The server is full when FServing reaches MaxWorkers and a connection
+    // waits (WaitingConnections()); only the listening thread then still sees the socket.
+    std::size_t FLive = 0;
+    std::size_t FIdle = 0;
+    std::size_t FServing = 0;
+    std::size_t FEnded = 0;
+    // Changed by the listening thread only, under FMutex; the states inside are guarded by it.
+    TWorkers FWorkers;
+
     // The connections being served, for AbortConnections. Not FMutex: a worker takes this one
     // while it owns no other.
     std::mutex FServingLock;
-    std::vector<TCustomIpClient*> FServing;
+    std::vector<TCustomIpClient*> FServingClients;
     bool FAborting = false;
-    // The listening thread waits on it when all ten workers are busy.
-    std::condition_variable FRoomFreed;
-    bool FStopping = false;
-    // Counts the listening thread's looks at the pending connections.
-    std::uint64_t FDispatchRound = 0;
-    // Changed by the listening thread only; the states inside are guarded by FMutex.
-    TWorkers FWorkers;
-    std::size_t FLastTaken = 0;
 
     std::atomic<bool> FFinished{false};
     // Last, so that everything above exists before the thread starts.

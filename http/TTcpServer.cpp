@@ -22,9 +22,8 @@ constexpr int ListenBacklog = 5;
 }
 
 TSocket OpenListeningSocket(in_addr address, std::uint16_t port) {
-    // Non-blocking, so that a worker whose connection vanished before its accept goes back to
-    // idle instead of hanging in accept.
-    TSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    // Blocking: idle workers wait in accept() on it.
+    TSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket.Valid()) {
         ThrowSocketOpenError(errno);
     }

@@ -3,6 +3,7 @@
 #include "http/EConvertError.h"
 #include "http/ESocketOpenError.h"
 #include "http/TCustomIpClient.h"
+#include "http/TListenerSession.h"
 #include "http/TSocket.h"
 #include "http/fixtures/TRawConnection.h"
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
@@ -105,6 +107,20 @@ TSocket ListenOnLoopback(std::uint16_t& port) {
     }
     port = ntohs(address.sin_port);
     return socket;
+}
+
+// The threads of this process that the server has named as its workers.
+int WorkerThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        // A thread that ended meanwhile has no name to read and is not counted.
+        if (std::getline(comm, name) && name == TListenerSession::WorkerThreadName) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 std::string SystemReason(int error) {
@@ -278,22 +294,32 @@ TEST_F(TTcpServerTest, EleventhConnectionWaitsUntilOneOfTenBusyHandlersReturns) 
         client.SendLine("done", CRLF);
     };
     Start("localhost", "");
+    EXPECT_EQ(WorkerThreads(), 0) << "workers were created before any connection";
     std::vector<std::unique_ptr<TRawConnection>> clients;
     // One after the other, so that no connection waits for a retry of a dropped SYN when the
-    // small backlog is full for a moment.
+    // small backlog is full for a moment. Workers are made only when needed: one per
+    // connection served at once.
     for (int index = 1; index <= 10; ++index) {
         clients.push_back(std::make_unique<TRawConnection>(Server.BoundPort()));
         ASSERT_TRUE(Gate.WaitForArrivals(index)) << "connection " << index << " was not served";
+        EXPECT_EQ(WorkerThreads(), index);
     }
     clients.push_back(std::make_unique<TRawConnection>(Server.BoundPort()));
     EXPECT_FALSE(Gate.WaitForArrivals(11, 500ms)) << "an eleventh handler ran beside ten busy ones";
+    EXPECT_EQ(WorkerThreads(), 10);
 
     Gate.Let(1);
     EXPECT_TRUE(Gate.WaitForArrivals(11)) << "the eleventh connection was not served";
+    EXPECT_EQ(WorkerThreads(), 10) << "the eleventh connection got a worker of its own";
     Gate.OpenAll();
     for (const auto& client : clients) {
         EXPECT_EQ(client->ReadToEnd(), "done\r\n");
     }
+    // The workers stay for later connections, which make no new ones.
+    for (int index = 0; index < 12; ++index) {
+        EXPECT_EQ(Exchange(Server.BoundPort(), ""), "done\r\n");
+    }
+    EXPECT_EQ(WorkerThreads(), 10);
 }
 
 TEST_F(TTcpServerTest, ManyClientsAtOnceAreAllServed) {
