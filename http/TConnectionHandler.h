@@ -21,6 +21,8 @@ struct TConnectionServices {
 
 // Serves one accepted connection: reads the request head, then answers a path that holds ".mc"
 // with the training data and any other path with a file below the document root, which is read
-// once for the request. Errors of the response (a file that cannot be opened) are not caught;
-// the server closes the connection then. Call on the worker thread that owns the connection.
+// once for the request. The answer's pieces are packed into as few segments as the close
+// allows (TCustomIpClient::PackUntilClose). Errors of the response (a file that cannot be opened)
+// are not caught; the server closes the connection then. Call on the worker thread that owns the
+// connection.
 void HandleConnection(TCustomIpClient& client, const TConnectionServices& services);

@@ -107,10 +107,10 @@ bool TCustomIpClient::ReceiveMore() {
 }
 
 bool TCustomIpClient::SendLine(std::string_view text, std::string_view separator) {
-    std::string piece;
-    piece.reserve(text.size() + separator.size());
-    piece.append(text).append(separator);
-    return SendAll(piece.data(), piece.size());
+    // Two pieces in one call, so the line is neither copied together nor sent in two.
+    iovec pieces[2] = {{const_cast<char*>(text.data()), text.size()},
+                       {const_cast<char*>(separator.data()), separator.size()}};
+    return text.empty() ? SendAll(pieces + 1, 1) : SendAll(pieces, 2);
 }
 
 bool TCustomIpClient::SendStreamBytes(TFileStream& stream) {
@@ -120,43 +120,70 @@ bool TCustomIpClient::SendStreamBytes(TFileStream& stream) {
         if (count == 0) {
             return true;
         }
-        if (!SendAll(chunk, count)) {
+        iovec piece{chunk, count};
+        if (!SendAll(&piece, 1)) {
             return false;
         }
     }
 }
 
-bool TCustomIpClient::SendAll(const char* data, std::size_t size) {
+bool TCustomIpClient::SendAll(iovec* pieces, std::size_t count) {
     if (FSendFailed || !FSocket.Valid()) {
         return false;
     }
+    // MSG_NOSIGNAL: a peer that went away must never raise SIGPIPE in the whole program.
+    const int flags = MSG_NOSIGNAL | MSG_DONTWAIT | (FPackUntilClose ? MSG_MORE : 0);
     // The stall is timed from the first send that could not proceed. The clock is read only
     // then: reading it for every 512-byte chunk cost a few per cent of sending a large file.
     std::optional<TClock::time_point> stalledSince;
-    while (size > 0) {
-        // MSG_NOSIGNAL: a peer that went away must never raise SIGPIPE in the whole program.
-        const ssize_t count = ::send(FSocket.Handle(), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (count > 0) {
-            data += count;
-            size -= static_cast<std::size_t>(count);
-            stalledSince.reset();
+    while (count > 0) {
+        if (pieces->iov_len == 0) {
+            ++pieces;
+            --count;
             continue;
         }
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!stalledSince) {
-                stalledSince = TClock::now();
-            }
-            if (WaitFor(FSocket.Handle(), POLLOUT, *stalledSince + FSendStallTimeout)) {
+        msghdr message{};
+        message.msg_iov = pieces;
+        message.msg_iovlen = count;
+        const ssize_t sent =
+            count == 1 ? ::send(FSocket.Handle(), pieces->iov_base, pieces->iov_len, flags)
+                       : ::sendmsg(FSocket.Handle(), &message, flags);
+        if (sent < 0) {
+            if (MaySendAgain(stalledSince)) {
                 continue;
             }
+            FSendFailed = true;
+            return false;
         }
-        FSendFailed = true;
-        return false;
+        stalledSince.reset();
+        // A partial send leaves the rest of the pieces for the next call.
+        auto left = static_cast<std::size_t>(sent);
+        while (left > 0 && left >= pieces->iov_len) {
+            left -= pieces->iov_len;
+            ++pieces;
+            --count;
+        }
+        if (left > 0) {
+            pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
+            pieces->iov_len -= left;
+        }
     }
     return true;
+}
+
+// After a send that failed with errno set: true when it is worth trying again, having waited
+// for room in the socket's buffer as long as the stall limit allows.
+bool TCustomIpClient::MaySendAgain(std::optional<TClock::time_point>& stalledSince) {
+    if (errno == EINTR) {
+        return true;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        return false;
+    }
+    if (!stalledSince) {
+        stalledSince = TClock::now();
+    }
+    return WaitFor(FSocket.Handle(), POLLOUT, *stalledSince + FSendStallTimeout);
 }
 
 namespace {

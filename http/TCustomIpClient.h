@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/uio.h>
 
 // One accepted connection on a blocking socket. Socket errors are never thrown: reading then
 // gives what was gathered and afterwards empty lines, sending reports false. Not thread safe, but
@@ -27,14 +29,20 @@ public:
     // gathered so far (at most MaxLineBytes of them), and from then on an empty text at once.
     std::string ReadLine(std::string_view separator);
 
-    // Sends `text` followed by `separator` as one piece. False when the send failed now or an
-    // earlier one did.
+    // Sends `text` followed by `separator` as one piece, in one call. False when the send failed
+    // now or an earlier one did.
     bool SendLine(std::string_view text, std::string_view separator);
 
     // Sends `stream` from its current position in chunks of at most 512 bytes, each as soon as
     // it has been read, until the end of the stream or a failed send. False when a send failed.
     // Throws std::system_error when reading the stream fails.
     bool SendStreamBytes(TFileStream& stream);
+
+    // For an answer that ends with the close of the connection: from now on every send may leave
+    // a partly filled segment for the next send or for the close to fill (MSG_MORE), so that the
+    // pieces of the answer and its end share segments. The send calls and the bytes stay the
+    // same. Nothing is held back for long as long as the close follows the last send.
+    void PackUntilClose() { FPackUntilClose = true; }
 
     // Shuts the connection down in both directions when it is connected, clears the connected
     // flag and closes the socket. Closing again does nothing.
@@ -47,7 +55,8 @@ public:
     bool Connected() const { return FConnected; }
 
 private:
-    bool SendAll(const char* data, std::size_t size);
+    bool SendAll(iovec* pieces, std::size_t count);
+    bool MaySendAgain(std::optional<std::chrono::steady_clock::time_point>& stalledSince);
     bool WaitReadable();
     bool ReceiveMore();
     bool ReadLimitReached(std::size_t separatorSize) const;
@@ -66,4 +75,5 @@ private:
     bool FConnected = true;
     bool FReadingEnded = false;
     bool FSendFailed = false;
+    bool FPackUntilClose = false;
 };

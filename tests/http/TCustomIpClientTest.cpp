@@ -59,6 +59,50 @@ struct TSocketPair {
     TSocket Far;
 };
 
+// A TCP connection on loopback: `Near` is the accepted side, for the connection object; `Far`
+// the peer's. What only TCP does (segments, resets) needs it.
+struct TTcpPair {
+    TTcpPair() {
+        const TSocket listening(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        Far = TSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (::bind(listening.Handle(), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(listening.Handle(), 1) != 0 ||
+            ::getsockname(listening.Handle(), reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+            ::connect(Far.Handle(), reinterpret_cast<sockaddr*>(&address), size) != 0) {
+            throw std::system_error(errno, std::generic_category(), "loopback connection");
+        }
+        Near = TSocket(::accept4(listening.Handle(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!Near.Valid()) {
+            throw std::system_error(errno, std::generic_category(), "accept");
+        }
+    }
+
+    // Everything that arrives at the far end until the near end closes.
+    std::string ReadAllAtFar() const {
+        std::string received;
+        char buffer[64 * 1024];
+        for (;;) {
+            pollfd entry{Far.Handle(), POLLIN, 0};
+            if (::poll(&entry, 1, 30'000) != 1) {
+                ADD_FAILURE() << "the near end neither sent nor closed within 30 s";
+                return received;
+            }
+            const ssize_t count = ::recv(Far.Handle(), buffer, sizeof buffer, 0);
+            if (count <= 0) {
+                return received;
+            }
+            received.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+
+    TSocket Near;
+    TSocket Far;
+};
+
 // ReadLine that is expected to return while the peer keeps the connection open and silent.
 // Should it wait for the peer instead, the far end is closed after a generous time so the test
 // fails instead of hanging.
@@ -207,22 +251,38 @@ TEST(TCustomIpClientTest, HeadTimeoutEndsReadingWithTheBytesGathered) {
     EXPECT_TRUE(client.Connected());
 }
 
-TEST(TCustomIpClientTest, SendLineHandsTextAndSeparatorOverAsOnePiece) {
+// Packing changes how the system forms segments, never the send calls: with and without it,
+// each call still hands over exactly one piece.
+class TSendCallsTest : public ::testing::TestWithParam<bool> {
+protected:
+    void PackOrNot(TCustomIpClient& client) const {
+        if (GetParam()) {
+            client.PackUntilClose();
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(PackedOrNot, TSendCallsTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Packed" : "Plain"; });
+
+TEST_P(TSendCallsTest, SendLineHandsTextAndSeparatorOverAsOnePiece) {
     TSocketPair pair(SOCK_SEQPACKET);
     TCustomIpClient client(std::move(pair.Near));
+    PackOrNot(client);
     EXPECT_TRUE(client.SendLine("HTTP/1.1 200 OK", CRLF));
     EXPECT_TRUE(client.SendLine("", CRLF));
     EXPECT_EQ(pair.ReceiveAtFar(), "HTTP/1.1 200 OK\r\n");
     EXPECT_EQ(pair.ReceiveAtFar(), "\r\n");
 }
 
-TEST(TCustomIpClientTest, SendStreamBytesSendsEachChunkOfAtMost512BytesAsItIsRead) {
+TEST_P(TSendCallsTest, SendStreamBytesSendsEachChunkOfAtMost512BytesAsItIsRead) {
     const std::string content = Pattern(1025);
     const TTempFile file(content);
     {
         SCOPED_TRACE("whole file");
         TSocketPair pair(SOCK_SEQPACKET);
         TCustomIpClient client(std::move(pair.Near));
+        PackOrNot(client);
         TFileStream stream(file.Path());
         EXPECT_TRUE(client.SendStreamBytes(stream));
         EXPECT_EQ(pair.ReceiveAtFar(), content.substr(0, 512));
@@ -233,6 +293,7 @@ TEST(TCustomIpClientTest, SendStreamBytesSendsEachChunkOfAtMost512BytesAsItIsRea
         SCOPED_TRACE("from the stream's current position");
         TSocketPair pair(SOCK_SEQPACKET);
         TCustomIpClient client(std::move(pair.Near));
+        PackOrNot(client);
         TFileStream stream(file.Path());
         char skipped[10];
         ASSERT_EQ(stream.Read(skipped, sizeof skipped), sizeof skipped);
@@ -245,6 +306,7 @@ TEST(TCustomIpClientTest, SendStreamBytesSendsEachChunkOfAtMost512BytesAsItIsRea
         const TTempFile empty("");
         TSocketPair pair(SOCK_SEQPACKET);
         TCustomIpClient client(std::move(pair.Near));
+        PackOrNot(client);
         TFileStream stream(empty.Path());
         EXPECT_TRUE(client.SendStreamBytes(stream));
         client.Close();
@@ -266,28 +328,43 @@ TEST(TCustomIpClientTest, SendingToAPeerThatIsGoneFailsQuietlyAndForGood) {
 }
 
 TEST(TCustomIpClientTest, SendingAfterTheTcpPeerResetFailsWithoutSignal) {
-    const TSocket listening(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(listening.Handle(), reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(::listen(listening.Handle(), 1), 0);
-    ASSERT_EQ(::getsockname(listening.Handle(), reinterpret_cast<sockaddr*>(&address), &size), 0);
-    TSocket peer(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    ASSERT_EQ(::connect(peer.Handle(), reinterpret_cast<sockaddr*>(&address), size), 0);
-    TSocket accepted(::accept4(listening.Handle(), nullptr, nullptr, SOCK_CLOEXEC));
-    ASSERT_TRUE(accepted.Valid());
-
+    TTcpPair pair;
     const linger abort{1, 0};
-    ASSERT_EQ(::setsockopt(peer.Handle(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
-    peer.Close();
-    pollfd entry{accepted.Handle(), POLLIN, 0};
+    ASSERT_EQ(::setsockopt(pair.Far.Handle(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    pair.Far.Close();
+    pollfd entry{pair.Near.Handle(), POLLIN, 0};
     ASSERT_EQ(::poll(&entry, 1, 30'000), 1) << "the reset did not arrive";
 
-    TCustomIpClient client(std::move(accepted));
+    TCustomIpClient client(std::move(pair.Near));
     EXPECT_FALSE(client.SendLine("HTTP/1.1 200 OK", CRLF));
     EXPECT_EQ(client.ReadLine(CRLF), "");
+}
+
+// Pieces held back for the next send must all go out with the close: a large line that the
+// system takes in several parts, chunks of a file, and the last piece right before the close,
+// also when the close has to wait for a peer that sent more than was read.
+TEST(TCustomIpClientTest, PackedAnswerArrivesWholeWithTheClose) {
+    const std::string content = Pattern(1025);
+    const TTempFile file(content);
+    const std::string bigLine = Pattern(3 * 1024 * 1024 + 7);
+    for (const bool peerSentMore : {false, true}) {
+        SCOPED_TRACE(peerSentMore ? "peer sent more than was read" : "plain request");
+        TTcpPair pair;
+        if (peerSentMore) {
+            ASSERT_EQ(::send(pair.Far.Handle(), "extra", 5, MSG_NOSIGNAL), 5);
+        }
+        auto received = std::async(std::launch::async, [&pair] { return pair.ReadAllAtFar(); });
+        TCustomIpClient client(std::move(pair.Near));
+        client.PackUntilClose();
+        EXPECT_TRUE(client.SendLine("HTTP/1.1 200 OK", CRLF));
+        EXPECT_TRUE(client.SendLine("", CRLF));
+        TFileStream stream(file.Path());
+        EXPECT_TRUE(client.SendStreamBytes(stream));
+        EXPECT_TRUE(client.SendLine(bigLine, CRLF));
+        EXPECT_TRUE(client.SendLine("last", CRLF));
+        client.Close();
+        EXPECT_EQ(received.get(), "HTTP/1.1 200 OK\r\n\r\n" + content + bigLine + "\r\nlast\r\n");
+    }
 }
 
 TEST(TCustomIpClientTest, SendFailsWhenThePeerStopsReading) {
