@@ -1,10 +1,18 @@
 #include "app/TFormMain.h"
+#include "app/TStartOptions.h"
 
 #include <QApplication>
 #include <clocale>
+#include <iostream>
 
-int main(int, char* argv[]) {
-    // The program takes no command line; Qt is given the program name alone.
+int main(int argc, char* argv[]) {
+    // Read before Qt opens the display, so that --help and mistakes need none.
+    const TCommandLine commandLine = ParseCommandLine({argv + 1, argv + argc});
+    if (commandLine.ExitCode) {
+        (*commandLine.ExitCode == 0 ? std::cout : std::cerr) << commandLine.Message;
+        return *commandLine.ExitCode;
+    }
+    // Qt is given the program name alone: the options above are the program's own.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
@@ -12,6 +20,11 @@ int main(int, char* argv[]) {
     std::setlocale(LC_ALL, "");
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
     TFormMain FormMain;
+    if (const auto mistake = FillStartOptions(FormMain, commandLine.Options)) {
+        std::cerr << *mistake;
+        return 2;
+    }
     FormMain.show();
+    PressStartIfAsked(FormMain, commandLine.Options);
     return QApplication::exec();
 }

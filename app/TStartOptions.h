@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class TFormMain;
+
+// What the command line asks the window to do on its own: fill "IP-Adresse" and "Service-Nr."
+// and press "Start", as an operator would right after the window appears. For a computer that
+// should serve the dashboard as soon as someone logs in.
+struct TStartOptions {
+    std::optional<std::string> Bind; // an item of "IP-Adresse"
+    std::optional<std::string> Port; // the text for "Service-Nr."
+    bool Start = false;
+};
+
+// The outcome of reading the command line: the options to run with, or a text to print and the
+// exit code to end with (0 after --help, 2 for a mistake on the command line).
+struct TCommandLine {
+    TStartOptions Options;
+    std::optional<int> ExitCode;
+    std::string Message;
+};
+
+// Reads the arguments after the program name. Every value is checked here, before any window
+// exists, except the address, which can only be checked against the window's choices.
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The usage text of --help.
+std::string StartOptionsHelp();
+
+// Fills the window's controls from the options. Returns the message for an address that the
+// window does not offer; nothing is changed then. UI thread only.
+std::optional<std::string> FillStartOptions(TFormMain& window, const TStartOptions& options);
+
+// Presses "Start" when the options ask for it. UI thread only.
+void PressStartIfAsked(TFormMain& window, const TStartOptions& options);
