@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps build run test screenshot bench clean
+.PHONY: all deps test-deps package-deps build run test package screenshot bench clean
 
 all: build
 
@@ -12,6 +12,9 @@ deps:
 
 test-deps:
 	@scripts/install-deps.sh test
+
+package-deps:
+	@scripts/install-deps.sh package
 
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
@@ -24,10 +27,16 @@ run: build
 	$(BUILD_DIR)/dist/quorvane
 
 # Configured again, so that tools installed since the last configuration (npm) are found.
+# The package test installs into the system; .ci/run runs it on its own.
 test: test-deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j$(JOBS)
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) -LE package
+
+# The Debian package $(BUILD_DIR)/quorvane_<version>_<architecture>.deb; see README.md.
+package: package-deps $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target quorvane quorvane_htdocs
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # The window as it looks on first start, rendered without a display.
 screenshot: deps $(BUILD_DIR)/CMakeCache.txt

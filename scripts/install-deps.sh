@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given make goal needs, and only those that are missing.
-# Usage: scripts/install-deps.sh build|test|ci|bench
+# Usage: scripts/install-deps.sh build|test|package|ci|bench
 set -euo pipefail
 
 # xdg-utils: the program opens the service URL with xdg-open.
 build=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev fonts-liberation2 xdg-utils)
 test=("${build[@]}" chromium fonts-dejavu-core)
-ci=("${test[@]}" clang libclang-rt-14-dev)
+# dpkg-dev and file: CPack works out the package's dependencies with dpkg-shlibdeps, which it
+# runs on the files that `file` calls executables. libcap2-bin: getcap, setcap.
+packaging=(dpkg-dev file libcap2-bin)
+package=("${build[@]}" "${packaging[@]}")
+ci=("${test[@]}" "${packaging[@]}" clang libclang-rt-14-dev)
 bench=("${build[@]}" nginx-light)
 
 goal=${1:-build}

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The Debian package from end to end, on this machine's own dpkg: build it, install it with apt,
+# run the installed program as an unprivileged user on port 80, then remove it again. Root only,
+# since it installs into the system; elsewhere it is skipped (exit code 77).
+set -euo pipefail
+build_dir=$(readlink -f "$1")
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+[[ $(id -u) -eq 0 ]] || skip "the package test installs into the system and needs root"
+if dpkg-query -W -f='${db:Status-Abbrev}' quorvane 2>/dev/null | grep -q '^.[^n]'; then
+    skip "quorvane is installed here already; the test would replace it and then remove it"
+fi
+command -v runuser >/dev/null || fail "runuser is missing (util-linux)"
+command -v getcap >/dev/null || fail "getcap is missing (libcap2-bin)"
+
+work=$(mktemp -d)
+chmod 755 "$work" # apt reads the package as its own user
+program_pid=
+installed=false
+cleanup() {
+    if [[ -n $program_pid ]]; then
+        kill "$program_pid" 2>/dev/null || true
+    fi
+    if $installed; then
+        DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quorvane >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Sends one request to 127.0.0.1:80 and prints everything up to the server's close.
+request() {
+    local answer
+    exec 3<>/dev/tcp/127.0.0.1/80
+    printf 'GET %s HTTP/1.1\r\nHost: localhost\r\n\r\n' "$1" >&3
+    answer=$(timeout 30 cat <&3 | tr -d '\0')
+    exec 3<&-
+    printf '%s' "$answer"
+}
+
+echo "--- building the package"
+started=$SECONDS
+cpack --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+package=$(echo "$work"/out/quorvane_*.deb)
+[[ -f $package ]] || fail "cpack made no quorvane_*.deb"
+dpkg-deb --field "$package" Depends | grep -q 'libqt6widgets6' ||
+    fail "the package does not depend on the Qt runtime: $(dpkg-deb --field "$package" Depends)"
+
+echo "--- installing $(basename "$package")"
+installed=true
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$package" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
+dpkg-query -L quorvane >"$work/files"
+program=$(readlink -f /usr/bin/quorvane)
+[[ -x $program ]] || fail "/usr/bin/quorvane leads to no program"
+[[ -f $(dirname "$program")/Crosstrainer/index.html ]] || fail "Crosstrainer/ is not beside $program"
+[[ -f /usr/share/applications/quorvane.desktop ]] || fail "no desktop entry"
+[[ -f /usr/share/icons/hicolor/scalable/apps/quorvane.svg ]] || fail "no icon"
+capabilities=$(getcap "$program")
+[[ $capabilities == *cap_net_bind_service=ep* ]] ||
+    fail "the installed program cannot bind port 80: getcap says '$capabilities'"
+echo "$capabilities"
+
+if (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null; then
+    fail "something listens on 127.0.0.1:80 already, so the program cannot be shown to"
+fi
+
+echo "--- starting the installed program as nobody on port 80"
+home=$work/home
+mkdir -m 700 "$home"
+chown nobody "$home"
+runuser -u nobody -- sh -c 'echo $$ >"$1/pid"; shift; exec "$@"' sh "$home" \
+    env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \
+    /usr/bin/quorvane --bind localhost --port 80 --start >"$work/program.log" 2>&1 &
+runuser_pid=$!
+# Polled, not slept on: each round looks for the listening port and for an early end.
+listening=false
+for _ in $(seq 600); do
+    [[ -z $program_pid && -s $home/pid ]] && program_pid=$(cat "$home/pid")
+    if kill -0 "$runuser_pid" 2>/dev/null && (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null; then
+        listening=true
+        break
+    fi
+    kill -0 "$runuser_pid" 2>/dev/null || break
+    sleep 0.1
+done
+$listening || { cat "$work/program.log" >&2; fail "the program does not listen on 127.0.0.1:80"; }
+program_pid=$(cat "$home/pid")
+[[ $(awk '/^Uid:/ { print $2 }' "/proc/$program_pid/status") == "$(id -u nobody)" ]] ||
+    fail "the program does not run as nobody"
+[[ $(readlink -f "/proc/$program_pid/exe") == "$program" ]] ||
+    fail "the process on port 80 is not the installed program"
+
+training=$(request /Crosstrainer/daten.mc)
+echo "training data: $(printf '%s' "$training" | head -n 2 | tr '\r\n' '  ')…"
+[[ $training == Trainingzeit\;* ]] || fail "no training data on port 80: '$training'"
+page=$(request /Crosstrainer/index.html)
+[[ $page == "HTTP/1.1 200 OK"* && $page == *'id="wert-Strecke"'* ]] ||
+    fail "the installed start page is not served: '${page:0:200}'"
+
+kill "$program_pid"
+wait "$runuser_pid" || true
+program_pid=
+
+echo "--- removing the package"
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quorvane >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt-get remove failed"; }
+installed=false
+if dpkg-query -W -f='${db:Status-Abbrev}' quorvane 2>/dev/null | grep -q '^.[^n]'; then
+    fail "dpkg still knows the package: $(dpkg-query -W -f='${db:Status-Abbrev}' quorvane)"
+fi
+left=()
+while read -r path; do
+    # Shared folders such as /usr/share/applications stay for the other packages.
+    if [[ -e $path || -L $path ]] && ! [[ -d $path && ! -L $path ]]; then
+        left+=("$path")
+    fi
+done <"$work/files"
+[[ -e $(dirname "$program") ]] && left+=("$(dirname "$program")")
+((${#left[@]} == 0)) || fail "left behind after removal: ${left[*]}"
+echo "package ok: built, installed, served port 80 as nobody and removed in $((SECONDS - started)) s"
