@@ -5,7 +5,8 @@ set -euo pipefail
 
 # xdg-utils: the program opens the service URL with xdg-open.
 build=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev fonts-liberation2 xdg-utils)
-test=("${build[@]}" chromium fonts-dejavu-core)
+# The dashboard test runs in both browser engines, Debian's own builds.
+test=("${build[@]}" chromium firefox-esr fonts-dejavu-core)
 # dpkg-dev and file: CPack works out the package's dependencies with dpkg-shlibdeps, which it
 # runs on the files that `file` calls executables. libcap2-bin: getcap, setcap.
 packaging=(dpkg-dev file libcap2-bin)
@@ -17,7 +18,7 @@ goal=${1:-build}
 declare -n wanted="$goal"
 
 missing=()
-# The dashboard test drives Chromium from Node.js; a machine without Node gets Debian's.
+# The dashboard test drives the browsers from Node.js; a machine without Node gets Debian's.
 if [[ $goal == test || $goal == ci ]]; then
     command -v node >/dev/null || missing+=(nodejs)
     command -v npm >/dev/null || missing+=(npm)
@@ -37,8 +38,8 @@ fi
 
 if [[ $goal == test || $goal == ci ]]; then
     major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
-    if ((major < 20)); then
-        echo "Node.js $major is too old for the dashboard test, which needs Node.js 20 or newer." >&2
+    if ((major < 18)); then
+        echo "Node.js $major is too old for the dashboard test, which needs Node.js 18 or newer." >&2
     fi
 fi
 

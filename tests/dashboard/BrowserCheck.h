@@ -11,33 +11,45 @@
 #include <QString>
 #include <QTest>
 
-// check-dashboard.cjs in Node.js, driving headless Chromium against the window's server. It runs
-// as a child process so that the test's event loop keeps turning while the browser polls: the
-// window's tick advances the training values and applies the server's log entries. UI thread only.
+// check-dashboard.cjs in Node.js, driving headless Chromium or Firefox ESR against the window's
+// server. It runs as a child process so that the test's event loop keeps turning while the browser
+// polls: the window's tick advances the training values and applies the server's log entries. UI
+// thread only.
 class BrowserCheck {
 public:
     // Where the script, its node_modules and the screenshots are: the test's build folder.
     static QString Folder() { return QStringLiteral(QUORVANE_DASHBOARD_DIR); }
     static QString Node() { return QStandardPaths::findExecutable(QStringLiteral("node")); }
-    static QString Chromium() {
-        const QString configured = qEnvironmentVariable("QUORVANE_CHROMIUM");
-        return configured.isEmpty() ? QStringLiteral("/usr/bin/chromium") : configured;
+    // The browser program of an engine the script knows: "chromium" or "firefox". Debian's own
+    // builds unless QUORVANE_CHROMIUM or QUORVANE_FIREFOX names another.
+    static QString Executable(const QString& engine) {
+        const bool chromium = engine == QStringLiteral("chromium");
+        const QString configured =
+            qEnvironmentVariable(chromium ? "QUORVANE_CHROMIUM" : "QUORVANE_FIREFOX");
+        if (!configured.isEmpty()) {
+            return configured;
+        }
+        return chromium ? QStringLiteral("/usr/bin/chromium")
+                        : QStringLiteral("/usr/bin/firefox-esr");
     }
 
-    BrowserCheck(const QString& mode, const QString& url) {
+    BrowserCheck(const QString& engine, const QString& mode, const QString& url) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QUORVANE_CHROMIUM"), Chromium());
+        environment.insert(QStringLiteral("QUORVANE_CHROMIUM"),
+                           Executable(QStringLiteral("chromium")));
+        environment.insert(QStringLiteral("QUORVANE_FIREFOX"),
+                           Executable(QStringLiteral("firefox")));
         FProcess.setProcessEnvironment(environment);
         FProcess.setWorkingDirectory(Folder());
         QObject::connect(&FProcess, &QProcess::readyReadStandardOutput, &FProcess,
                          [this] { ReadEvents(); });
         QObject::connect(&FProcess, &QProcess::readyReadStandardError, &FProcess,
                          [this] { FErrors += FProcess.readAllStandardError(); });
-        FProcess.start(Node(),
-                       {Folder() + QStringLiteral("/check-dashboard.cjs"), mode, url, Folder()});
+        FProcess.start(Node(), {Folder() + QStringLiteral("/check-dashboard.cjs"), engine, mode,
+                                url, Folder()});
     }
 
-    // SIGTERM first: Playwright then closes the browser it started. Only a script that does not
+    // SIGTERM first: puppeteer then closes the browser it started. Only a script that does not
     // end on that is killed.
     ~BrowserCheck() {
         if (FProcess.state() == QProcess::NotRunning) {

@@ -1,5 +1,6 @@
-// The cross-trainer page shipped beside the program, loaded in headless Chromium from the real
-// window's server, with the build's dist/ folder as the program's folder.
+// The cross-trainer page shipped beside the program, loaded in headless Chromium and Firefox ESR
+// from the real window's server, with the build's dist/ folder as the program's folder. The
+// training data comes without a status line: Chromium reads it on port 80 only, Firefox on any.
 #include "BrowserCheck.h"
 #include "app/WindowFixture.h"
 
@@ -43,6 +44,12 @@ QByteArray Json(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// Where the script saved a screenshot: Chromium's under their plain names.
+QString Screenshot(const QString& engine, const char* name) {
+    const QString prefix = engine == QStringLiteral("chromium") ? QString() : engine + '-';
+    return BrowserCheck::Folder() + '/' + prefix + QLatin1String(name);
+}
+
 bool IsPng(const QString& fileName) {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8) &&
@@ -56,26 +63,34 @@ class TDashboardTest : public QObject {
 
 private slots:
     void initTestCase();
+    void valuesAppearAdvanceAndSurviveAServerRestartOnPort80_data();
     void valuesAppearAdvanceAndSurviveAServerRestartOnPort80();
-    void otherPortsShowTheGermanPort80Explanation();
+    void firefoxShowsTheValuesOnOtherPortsToo();
+    void chromiumExplainsOtherPortsInGerman();
 
 private:
     // What every rendered state must show: the inline styles and script of a file that comes
     // without a content type, and a page that fits the screen.
     static void VerifyRendered(const QJsonObject& seen);
+    // The LIVE report: values as the window sends them, advancing, large in both orientations.
+    static void VerifyLiveValues(const QJsonObject& live, const QString& engine);
+    static std::unique_ptr<WindowFixture> StartOnFreePort();
+    static void VerifyPageStayedAtHome(BrowserCheck& browser);
 };
 
 void TDashboardTest::initTestCase() {
     QVERIFY2(!BrowserCheck::Node().isEmpty(),
-             "node is not on PATH: the dashboard check drives Chromium from Node.js");
-    const QString chromiumMissing =
-        BrowserCheck::Chromium() +
-        QStringLiteral(
-            " is missing: `make test` installs Debian's chromium (scripts/install-deps.sh)");
-    QVERIFY2(QFileInfo(BrowserCheck::Chromium()).isExecutable(), qPrintable(chromiumMissing));
+             "node is not on PATH: the dashboard check drives the browsers from Node.js");
+    for (const QString& engine : {QStringLiteral("chromium"), QStringLiteral("firefox")}) {
+        const QString missing =
+            BrowserCheck::Executable(engine) +
+            QStringLiteral(" is missing: `make test` installs Debian's chromium and firefox-esr "
+                           "(scripts/install-deps.sh)");
+        QVERIFY2(QFileInfo(BrowserCheck::Executable(engine)).isExecutable(), qPrintable(missing));
+    }
     QVERIFY2(QFileInfo::exists(BrowserCheck::Folder() +
-                               QStringLiteral("/node_modules/playwright-core/package.json")),
-             "playwright-core is missing: the build runs `npm ci` in the test's build folder");
+                               QStringLiteral("/node_modules/puppeteer-core/package.json")),
+             "puppeteer-core is missing: the build runs `npm ci` in the test's build folder");
     // The page under test is the one in dist/, and it must be the one in the source tree.
     QFile shipped(QStringLiteral(QUORVANE_DIST_DIR "Crosstrainer/index.html"));
     QFile source(QStringLiteral(QUORVANE_HTDOCS_DIR "/Crosstrainer/index.html"));
@@ -94,26 +109,7 @@ void TDashboardTest::VerifyRendered(const QJsonObject& seen) {
     QVERIFY2(seen[QStringLiteral("fitsViewport")].toBool(), Json(seen));
 }
 
-void TDashboardTest::valuesAppearAdvanceAndSurviveAServerRestartOnPort80() {
-    const auto fixture = WindowInDist();
-    fixture->SelectLocalhost(QStringLiteral("80"));
-    fixture->Button("BtnStartServer")->click();
-    if (!fixture->Window->TcpServer().Active()) {
-        const std::string prefix = "Server konnte nicht gestartet werden: ";
-        const auto texts = fixture->LogTexts();
-        QVERIFY2(AnyStartsWith(texts, prefix), "the refused start was not logged");
-        const auto line = std::find_if(texts.begin(), texts.end(), [&](const std::string& text) {
-            return text.rfind(prefix, 0) == 0;
-        });
-        QSKIP(qPrintable(QStringLiteral("port 80 cannot be bound here (%1); run the test as root "
-                                        "or with cap_net_bind_service to see the live values")
-                             .arg(QString::fromStdString(*line))));
-    }
-
-    BrowserCheck browser(QStringLiteral("live"),
-                         QStringLiteral("http://localhost:80/Crosstrainer/index.html"));
-    QVERIFY2(browser.WaitFor(QStringLiteral("LIVE"), StartTimeoutMs), browser.Diagnostics());
-    const QJsonObject live = browser.Event(QStringLiteral("LIVE"));
+void TDashboardTest::VerifyLiveValues(const QJsonObject& live, const QString& engine) {
     const QJsonObject first = live[QStringLiteral("first")].toObject();
     const QJsonObject second = live[QStringLiteral("second")].toObject();
     const QJsonObject portrait = live[QStringLiteral("portrait")].toObject();
@@ -143,8 +139,48 @@ void TDashboardTest::valuesAppearAdvanceAndSurviveAServerRestartOnPort80() {
     }
     QCOMPARE(portrait[QStringLiteral("viewport")].toObject()[QStringLiteral("height")].toInt(),
              1280);
-    QVERIFY(IsPng(BrowserCheck::Folder() + QStringLiteral("/dashboard-live.png")));
-    QVERIFY(IsPng(BrowserCheck::Folder() + QStringLiteral("/dashboard-live-portrait.png")));
+    QVERIFY(IsPng(Screenshot(engine, "dashboard-live.png")));
+    QVERIFY(IsPng(Screenshot(engine, "dashboard-live-portrait.png")));
+}
+
+// The page asked nothing of any other origin, raised no script error, and the script ended well.
+void TDashboardTest::VerifyPageStayedAtHome(BrowserCheck& browser) {
+    const QJsonObject done = browser.Event(QStringLiteral("DONE"));
+    QVERIFY2(done[QStringLiteral("elsewhere")].toArray().isEmpty(), Json(done));
+    QVERIFY2(done[QStringLiteral("scriptErrors")].toArray().isEmpty(), Json(done));
+    QVERIFY2(browser.WaitForSuccess(StepTimeoutMs), browser.Diagnostics());
+}
+
+void TDashboardTest::valuesAppearAdvanceAndSurviveAServerRestartOnPort80_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("Chromium") << QStringLiteral("chromium");
+    QTest::newRow("Firefox ESR") << QStringLiteral("firefox");
+}
+
+void TDashboardTest::valuesAppearAdvanceAndSurviveAServerRestartOnPort80() {
+    QFETCH(QString, engine);
+    const auto fixture = WindowInDist();
+    fixture->SelectLocalhost(QStringLiteral("80"));
+    fixture->Button("BtnStartServer")->click();
+    if (!fixture->Window->TcpServer().Active()) {
+        const std::string prefix = "Server konnte nicht gestartet werden: ";
+        const auto texts = fixture->LogTexts();
+        QVERIFY2(AnyStartsWith(texts, prefix), "the refused start was not logged");
+        const auto line = std::find_if(texts.begin(), texts.end(), [&](const std::string& text) {
+            return text.rfind(prefix, 0) == 0;
+        });
+        QSKIP(qPrintable(QStringLiteral("port 80 cannot be bound here (%1); run the test as root "
+                                        "or with cap_net_bind_service to see the live values")
+                             .arg(QString::fromStdString(*line))));
+    }
+
+    BrowserCheck browser(engine, QStringLiteral("live"),
+                         QStringLiteral("http://localhost:80/Crosstrainer/index.html"));
+    QVERIFY2(browser.WaitFor(QStringLiteral("LIVE"), StartTimeoutMs), browser.Diagnostics());
+    VerifyLiveValues(browser.Event(QStringLiteral("LIVE")), engine);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     // The server goes away: the page says that it waits, and keeps the last values.
     fixture->Button("BtnStop")->click();
@@ -167,46 +203,70 @@ void TDashboardTest::valuesAppearAdvanceAndSurviveAServerRestartOnPort80() {
     QVERIFY2(Number(Value(resumed, "Strecke")) > Number(Value(waiting, "Strecke")), Json(resumed));
     QVERIFY(!resumed[QStringLiteral("messageShown")].toBool());
 
-    const QJsonObject done = browser.Event(QStringLiteral("DONE"));
-    QVERIFY2(done[QStringLiteral("elsewhere")].toArray().isEmpty(), Json(done));
-    QVERIFY2(done[QStringLiteral("scriptErrors")].toArray().isEmpty(), Json(done));
-    QVERIFY2(browser.WaitForSuccess(StepTimeoutMs), browser.Diagnostics());
-
+    VerifyPageStayedAtHome(browser);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     const auto texts = fixture->LogTexts();
     QVERIFY(AnyStartsWith(texts, "Pfad: /Crosstrainer/daten.mc"));
 }
 
-void TDashboardTest::otherPortsShowTheGermanPort80Explanation() {
-    const auto fixture = WindowInDist();
+std::unique_ptr<WindowFixture> TDashboardTest::StartOnFreePort() {
+    auto fixture = WindowInDist();
     fixture->SelectLocalhost(); // the system chooses a free port
     fixture->Button("BtnStartServer")->click();
+    return fixture;
+}
+
+void TDashboardTest::firefoxShowsTheValuesOnOtherPortsToo() {
+    const auto fixture = StartOnFreePort();
     QVERIFY(fixture->Window->TcpServer().Active());
     const QString port = QString::number(fixture->Window->TcpServer().BoundPort());
     QVERIFY(port != QStringLiteral("80"));
 
-    BrowserCheck browser(QStringLiteral("hint"),
+    const QString engine = QStringLiteral("firefox");
+    BrowserCheck browser(engine, QStringLiteral("values"),
+                         QStringLiteral("http://localhost:%1/Crosstrainer/index.html").arg(port));
+    QVERIFY2(browser.WaitFor(QStringLiteral("DONE"), StartTimeoutMs), browser.Diagnostics());
+    VerifyLiveValues(browser.Event(QStringLiteral("LIVE")), engine);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    VerifyPageStayedAtHome(browser);
+}
+
+void TDashboardTest::chromiumExplainsOtherPortsInGerman() {
+    const auto fixture = StartOnFreePort();
+    QVERIFY(fixture->Window->TcpServer().Active());
+    const QString port = QString::number(fixture->Window->TcpServer().BoundPort());
+    QVERIFY(port != QStringLiteral("80"));
+
+    BrowserCheck browser(QStringLiteral("chromium"), QStringLiteral("hint"),
                          QStringLiteral("http://localhost:%1/Crosstrainer/index.html").arg(port));
     QVERIFY2(browser.WaitFor(QStringLiteral("DONE"), StartTimeoutMs), browser.Diagnostics());
     const QJsonObject hint =
         browser.Event(QStringLiteral("HINT"))[QStringLiteral("hint")].toObject();
     const QString text = hint[QStringLiteral("messageText")].toString();
     QCOMPARE(hint[QStringLiteral("messageKind")].toString(), QStringLiteral("port"));
+    // The cause, and both ways out: port 80, or another browser.
     for (const QString& part :
          {QStringLiteral("Trainingsdaten können nicht gelesen werden"),
-          QStringLiteral("auf Port ") + port, QStringLiteral("nur auf Port 80"),
+          QStringLiteral("Dieser Browser lehnt die Trainingsdaten des Programms auf Port ") + port +
+              QStringLiteral(" ab"),
+          QStringLiteral("nur auf Port 80"),
           QStringLiteral("bei „Service-Nr.“ die Zahl 80 eintragen"),
-          QStringLiteral("http://localhost/Crosstrainer/index.html")}) {
+          QStringLiteral("http://localhost/Crosstrainer/index.html"),
+          QStringLiteral("in einem anderen Browser öffnen, etwa Firefox")}) {
         QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" is missing in: ") + text));
     }
     // No values were read, so none are shown.
     QCOMPARE(Value(hint, "Strecke"), QStringLiteral("–"));
     VerifyRendered(hint);
-    QVERIFY(IsPng(BrowserCheck::Folder() + QStringLiteral("/dashboard-port-hinweis.png")));
-
-    const QJsonObject done = browser.Event(QStringLiteral("DONE"));
-    QVERIFY2(done[QStringLiteral("elsewhere")].toArray().isEmpty(), Json(done));
-    QVERIFY2(done[QStringLiteral("scriptErrors")].toArray().isEmpty(), Json(done));
-    QVERIFY2(browser.WaitForSuccess(StepTimeoutMs), browser.Diagnostics());
+    QVERIFY(IsPng(Screenshot(QStringLiteral("chromium"), "dashboard-port-hinweis.png")));
+    VerifyPageStayedAtHome(browser);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     // The page did ask for the training data; it was the browser that refused the answer.
     QTRY_VERIFY(AnyStartsWith(fixture->LogTexts(), "Pfad: /Crosstrainer/daten.mc"));

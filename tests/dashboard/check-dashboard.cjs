@@ -1,23 +1,41 @@
 'use strict';
-// Drives the dashboard in Debian's headless Chromium and reports what the rendered page shows.
+// Drives the dashboard in one of Debian's headless browsers, Chromium or Firefox ESR, and reports
+// what the rendered page shows. One driver for both: puppeteer-core speaks the DevTools protocol
+// to Chromium and WebDriver BiDi to Firefox.
 //
-//   node check-dashboard.cjs live <url> <output folder>
-//   node check-dashboard.cjs hint <url> <output folder>
+//   node check-dashboard.cjs chromium|firefox live|values|hint <url> <output folder>
 //
 // Every observation goes to stdout as one line "<EVENT> <json>", so that the test that started
 // this script can act on the running server between the steps (stop it, start it again) and make
 // its own assertions. A step that times out prints "FAILED <json>" and ends with exit code 1.
 //
-// live: LIVE once the values appear and advance (screenshots in landscape and portrait), then
-//       WAITING once the page shows that the server has gone, then RESUMED once values advance
-//       again.
-// hint: HINT once the page explains why it cannot read the training data.
+// live:   LIVE once the values appear and advance (screenshots in landscape and portrait), then
+//         WAITING once the page shows that the server has gone, then RESUMED once values advance
+//         again.
+// values: LIVE once the values appear and advance.
+// hint:   HINT once the page explains why it cannot read the training data.
 
 const path = require('path');
-const { chromium } = require('playwright-core');
+const puppeteer = require('puppeteer-core');
 
-const [mode, url, outputFolder] = process.argv.slice(2);
-const chromiumPath = process.env.QUORVANE_CHROMIUM || '/usr/bin/chromium';
+const [engine, mode, url, outputFolder] = process.argv.slice(2);
+const BROWSERS = {
+    chromium: {
+        browser: 'chrome',
+        executablePath: process.env.QUORVANE_CHROMIUM || '/usr/bin/chromium',
+        // As root Chromium has no sandbox of its own; and it must not reach out: this machine's
+        // network is closed, and only the program's loopback server matters here.
+        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+               '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    },
+    firefox: {
+        browser: 'firefox',
+        executablePath: process.env.QUORVANE_FIREFOX || '/usr/bin/firefox-esr',
+        args: [],
+    },
+};
+// Chromium's screenshots keep their plain names: the ones under docs/ come from them.
+const screenshotPrefix = engine === 'chromium' ? '' : engine + '-';
 // Generous: a loaded two-core machine may take a while to start the browser and to deliver the
 // window's ticks. Nothing here waits a fixed time; each step waits for the page to show something.
 const STEP_TIMEOUT_MS = 45000;
@@ -77,7 +95,7 @@ function number(text) {
 
 async function waitUntil(page, description, predicate, argument) {
     try {
-        await page.waitForFunction(predicate, argument, { timeout: STEP_TIMEOUT_MS, polling: 100 });
+        await page.waitForFunction(predicate, { timeout: STEP_TIMEOUT_MS, polling: 100 }, argument);
     } catch (error) {
         const seen = await observe(page).catch(() => null);
         report('FAILED', { step: description, error: String(error.message || error), seen });
@@ -85,7 +103,11 @@ async function waitUntil(page, description, predicate, argument) {
     }
 }
 
-async function runLive(page, origin) {
+function screenshot(page, name) {
+    return page.screenshot({ path: path.join(outputFolder, screenshotPrefix + name) });
+}
+
+async function runValues(page) {
     await waitUntil(page, 'values appear', () =>
         document.getElementById('verbindung').getAttribute('data-zustand') === 'live' &&
         /^\d+[.,]\d\d$/.test(document.getElementById('wert-Strecke').textContent));
@@ -99,16 +121,20 @@ async function runLive(page, origin) {
     await waitUntil(page, 'chart fills', () =>
         (document.getElementById('kurve-Energie').getAttribute('d').match(/L/g) || []).length >= 5);
     const second = await observe(page);
-    await page.screenshot({ path: path.join(outputFolder, 'dashboard-live.png') });
+    await screenshot(page, 'dashboard-live.png');
 
-    await page.setViewportSize(PORTRAIT);
+    await page.setViewport(PORTRAIT);
     await waitUntil(page, 'portrait poll', (before) =>
         document.getElementById('wert-Trainingzeit').textContent !== before, second.values.Trainingzeit);
     const portrait = await observe(page);
-    await page.screenshot({ path: path.join(outputFolder, 'dashboard-live-portrait.png') });
-    await page.setViewportSize(LANDSCAPE);
+    await screenshot(page, 'dashboard-live-portrait.png');
+    await page.setViewport(LANDSCAPE);
 
     report('LIVE', { first, second, portrait });
+}
+
+async function runLive(page, origin) {
+    await runValues(page);
 
     // The test stops the server now.
     await waitUntil(page, 'waiting shown', () =>
@@ -132,27 +158,27 @@ async function runHint(page) {
         !document.getElementById('meldung').hidden &&
         document.getElementById('meldung').getAttribute('data-art') === 'port');
     const hint = await observe(page);
-    await page.screenshot({ path: path.join(outputFolder, 'dashboard-port-hinweis.png') });
+    await screenshot(page, 'dashboard-port-hinweis.png');
     report('HINT', { hint });
 }
 
 async function main() {
-    if (!['live', 'hint'].includes(mode) || !url || !outputFolder) {
-        process.stderr.write('usage: node check-dashboard.cjs live|hint <url> <output folder>\n');
+    const settings = BROWSERS[engine];
+    if (!settings || !['live', 'values', 'hint'].includes(mode) || !url || !outputFolder) {
+        process.stderr.write('usage: node check-dashboard.cjs chromium|firefox live|values|hint ' +
+                             '<url> <output folder>\n');
         return 2;
     }
-    const browser = await chromium.launch({
-        executablePath: chromiumPath,
+    // A fresh profile of its own each time, removed again on close.
+    const browser = await puppeteer.launch({
+        browser: settings.browser,
+        executablePath: settings.executablePath,
         headless: true,
-        chromiumSandbox: false,
-        // Chromium must not reach out: this machine's network is closed, and only the program's
-        // loopback server matters here.
-        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-               '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+        args: settings.args,
+        defaultViewport: LANDSCAPE,
     });
     try {
-        const context = await browser.newContext({ viewport: LANDSCAPE, locale: 'de-DE' });
-        const page = await context.newPage();
+        const page = await browser.newPage();
         const origin = new URL(url).origin;
         const elsewhere = [];
         const scriptErrors = [];
@@ -163,15 +189,21 @@ async function main() {
         page.on('pageerror', (error) => scriptErrors.push(String(error.message || error)));
 
         await page.goto(url, { waitUntil: 'load', timeout: STEP_TIMEOUT_MS });
-        if (mode === 'live') { await runLive(page, origin); } else { await runHint(page); }
-        report('DONE', { elsewhere, scriptErrors });
+        if (mode === 'live') {
+            await runLive(page, origin);
+        } else if (mode === 'values') {
+            await runValues(page);
+        } else {
+            await runHint(page);
+        }
+        report('DONE', { elsewhere, scriptErrors, browser: await browser.version() });
         return 0;
     } finally {
         await browser.close();
     }
 }
 
-// When the test gives up it ends this script with SIGTERM; Playwright then closes the browser.
+// When the test gives up it ends this script with SIGTERM; puppeteer then closes the browser.
 main().then((code) => { process.exitCode = code; }, (error) => {
     process.stderr.write(String(error && error.stack || error) + '\n');
     process.exitCode = 1;
