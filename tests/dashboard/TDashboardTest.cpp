@@ -169,8 +169,8 @@ void TDashboardTest::valuesAppearAdvanceAndSurviveAServerRestartOnPort80() {
         const auto line = std::find_if(texts.begin(), texts.end(), [&](const std::string& text) {
             return text.rfind(prefix, 0) == 0;
         });
-        QSKIP(qPrintable(QStringLiteral("port 80 cannot be bound here (%1); run the test as root "
-                                        "or with cap_net_bind_service to see the live values")
+        QSKIP(qPrintable(QStringLiteral("port 80 cannot be bound here (%1); the live values need "
+                                        "root or cap_net_bind_service, and port 80 free")
                              .arg(QString::fromStdString(*line))));
     }
 
