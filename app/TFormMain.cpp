@@ -3,6 +3,7 @@
 #include "app/TDesignFont.h"
 #include "app/TErrorMessage.h"
 #include "http/ESocketOpenError.h"
+#include "http/THtmlTextCache.h"
 #include "log/TLogTimeStamp.h"
 #include "serial/TSerialSettings.h"
 #include "training/TTrainingResponse.h"
@@ -59,6 +60,7 @@ TFormMain::TFormMain(TFormMainServices services)
         AddLogEntry(text, severity);
     };
     FConnectionServices.DocumentRoot = [this] { return HtdocsPfad(); };
+    FConnectionServices.HtmlTextCache = std::make_shared<THtmlTextCache>();
     FConnectionServices.SendTrainingData = [this](TCustomIpClient& clientSocket,
                                                   const std::string&) {
         SendTrainingData(clientSocket);

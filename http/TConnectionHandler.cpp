@@ -11,5 +11,6 @@ void HandleConnection(TCustomIpClient& client, const TConnectionServices& servic
         services.SendTrainingData(client, requestPath);
         return;
     }
-    SendStaticFile(client, requestPath, services.DocumentRoot(), services.AddLogEntry);
+    SendStaticFile(client, requestPath, services.DocumentRoot(), services.AddLogEntry,
+                   services.HtmlTextCache.get());
 }

@@ -4,9 +4,11 @@
 #include "http/TStaticFileResponse.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class TCustomIpClient;
+class THtmlTextCache;
 
 // What a connection handler needs from the window. Every member is called on the worker thread
 // that serves the connection, possibly on several workers at once, so each must be thread safe.
@@ -17,6 +19,8 @@ struct TConnectionServices {
     std::function<std::string()> DocumentRoot;
     // Answers a training data request. When empty, such paths are served as files.
     std::function<void(TCustomIpClient& client, const std::string& requestPath)> SendTrainingData;
+    // The texts of ".html" files kept between requests; none are kept when empty.
+    std::shared_ptr<THtmlTextCache> HtmlTextCache;
 };
 
 // Serves one accepted connection: reads the request head, then answers a path that holds ".mc"

@@ -2,15 +2,15 @@
 
 #include "http/TCustomIpClient.h"
 #include "http/TFileStream.h"
-#include "http/THtmlText.h"
+#include "http/THtmlTextResponse.h"
 #include "http/TRequestPath.h"
+#include "http/TResponseHead.h"
 
 #include <sys/stat.h>
 
 namespace {
 
 constexpr int ErrorSeverity = 255;
-constexpr std::string_view CrLf = "\r\n";
 
 // Links are followed; a folder, a device or a pipe is not a file that can be served.
 bool IsRegularFile(const std::string& fileName) {
@@ -18,31 +18,16 @@ bool IsRegularFile(const std::string& fileName) {
     return ::stat(fileName.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::string ReadWhole(TFileStream& file) {
-    std::string bytes;
-    char buffer[64 * 1024];
-    while (const std::size_t count = file.Read(buffer, sizeof buffer)) {
-        bytes.append(buffer, count);
-    }
-    return bytes;
-}
-
-void SendHead(TCustomIpClient& client) {
-    client.SendLine("HTTP/1.1 200 OK", CrLf);
-    client.SendLine("", CrLf);
-}
-
-// Everything that can fail happens before the first send, so a file that cannot be opened or
-// read leaves the client with an empty answer rather than a cut one.
-void SendFile(TCustomIpClient& client, const std::string& fileName, bool asText) {
+// The file is opened before the first send, so a file that cannot be opened leaves the client
+// with an empty answer rather than a cut one.
+void SendFile(TCustomIpClient& client, const std::string& fileName, bool asText,
+              THtmlTextCache* cache) {
     TFileStream file(fileName);
     if (asText) {
-        const std::string text = HtmlTextOf(ReadWhole(file));
-        SendHead(client);
-        client.SendLine(text, CrLf);
+        SendHtmlText(client, file, cache);
         return;
     }
-    SendHead(client);
+    SendResponseHead(client);
     client.SendStreamBytes(file);
 }
 
@@ -50,7 +35,8 @@ void SendFile(TCustomIpClient& client, const std::string& fileName, bool asText)
 
 void SendStaticFile(TCustomIpClient& client, std::string requestPath,
                     const std::string& documentRoot,
-                    const std::function<void(const std::string&, int)>& addLogEntry) {
+                    const std::function<void(const std::string&, int)>& addLogEntry,
+                    THtmlTextCache* htmlTextCache) {
     if (requestPath == "/") {
         requestPath = "/index.html";
     }
@@ -61,6 +47,6 @@ void SendStaticFile(TCustomIpClient& client, std::string requestPath,
         client.Close();
         return;
     }
-    SendFile(client, fileName, requestPath.find(".html") != std::string::npos);
+    SendFile(client, fileName, requestPath.find(".html") != std::string::npos, htmlTextCache);
     client.Close();
 }

@@ -1,13 +1,16 @@
 #include "http/TFileStream.h"
 #include "http/THtmlText.h"
+#include "http/THtmlTextCache.h"
 #include "http/fixtures/TExpectedAnswers.h"
 #include "http/fixtures/THandlerServer.h"
 #include "http/fixtures/TRawConnection.h"
 #include "http/fixtures/TTempFolder.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -359,4 +362,77 @@ TEST_F(TStaticFileResponseTest, WithoutADocumentRootNothingIsServed) {
     const auto lines = FServer.Log().LinesFrom(0);
     EXPECT_EQ(lines[first + 1].Text, "Datei nicht gefunden: " + outside);
     EXPECT_EQ(lines[first + 1].Severity, 255);
+}
+
+// Every file counts as settled to this cache, as if the clock ran an hour ahead, so that a page
+// is kept as soon as it has been served once.
+class TKeptHtmlTextTest : public ::testing::Test {
+protected:
+    std::string Get(const std::string& requestPath) {
+        return Exchange(FServer.Port(), "GET " + requestPath + " HTTP/1.1\r\n\r\n");
+    }
+
+    TTempFolder FBase;
+    const std::string FRoot = FBase.MakeFolder("root");
+    const std::shared_ptr<THtmlTextCache> FCache =
+        std::make_shared<THtmlTextCache>(THtmlTextCacheLimits{}, [] {
+            return std::chrono::system_clock::now() + std::chrono::hours(1);
+        });
+    THandlerServer FServer{FRoot + "/", {}, {}, FCache};
+};
+
+TEST_F(TKeptHtmlTextTest, AKeptPageFollowsEveryChangeOfItsFile) {
+    const std::string page = FBase.WriteFile("root/page.html", "<p>eins</p>\n");
+    EXPECT_EQ(Get("/page.html"), Ok + "<p>eins</p>\r\n\r\n");
+    EXPECT_EQ(FCache->Count(), 1u);
+    EXPECT_EQ(Get("/page.html"), Ok + "<p>eins</p>\r\n\r\n");
+
+    // The same size with another modification time, a longer text, another file put in its
+    // place: each is served as it is now.
+    FBase.WriteFile("root/page.html", "<p>zwei</p>\n");
+    std::filesystem::last_write_time(page, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::hours(24));
+    EXPECT_EQ(Get("/page.html"), Ok + "<p>zwei</p>\r\n\r\n");
+    FBase.WriteFile("root/page.html", "<p>zwei</p>\n<p>drei</p>");
+    EXPECT_EQ(Get("/page.html"), Ok + "<p>zwei</p>\r\n<p>drei</p>\r\n\r\n");
+    FBase.WriteFile("root/other.html", "<p>vier</p>");
+    std::filesystem::rename(FRoot + "/other.html", page);
+    EXPECT_EQ(Get("/page.html"), Ok + "<p>vier</p>\r\n\r\n");
+
+    // The name is looked up for every request.
+    std::filesystem::remove(page);
+    const auto before = FServer.Log().Size();
+    EXPECT_EQ(Get("/page.html"), "");
+    EXPECT_EQ(FServer.Log().LinesFrom(before),
+              (std::vector{PathLine("/page.html"), MissingLine("/page.html")}));
+    std::filesystem::create_directory(page);
+    EXPECT_EQ(Get("/page.html"), "");
+}
+
+TEST_F(TKeptHtmlTextTest, OnlyTheWholeTextOfAFileOfKnownSizeIsKept) {
+    // The system tells no size for this file, and its content changes from one read to the next.
+    std::filesystem::create_symlink("/proc/self/stat", FRoot + "/stat.html");
+    // Read only up to the NUL: the rest of the file is not known.
+    FBase.WriteFile("root/nul.html", "ab\0cd"s);
+    std::string lines;
+    while (lines.size() < 600 * 1024) {
+        lines += "<p>line</p>\n";
+    }
+    FBase.WriteFile("root/long.html", lines);
+
+    EXPECT_NE(Get("/stat.html"), Ok);
+    EXPECT_EQ(Get("/nul.html"), Ok + "ab\r\n\r\n");
+    EXPECT_EQ(Get("/long.html"), Ok + LfToCrLf(lines) + "\r\n");
+    EXPECT_EQ(FCache->Count(), 0u);
+}
+
+TEST(THtmlTextKeepingTest, APageChangedMomentsAgoIsNotKept) {
+    TTempFolder base;
+    const std::string root = base.MakeFolder("root");
+    const auto cache = std::make_shared<THtmlTextCache>();
+    THandlerServer server(root + "/", {}, {}, cache);
+    base.WriteFile("root/page.html", "<p>eben</p>\n");
+    EXPECT_EQ(Exchange(server.Port(), "GET /page.html HTTP/1.1\r\n\r\n"),
+              Ok + "<p>eben</p>\r\n\r\n");
+    EXPECT_EQ(cache->Count(), 0u);
 }

@@ -1,0 +1,106 @@
+#include "http/THtmlTextResponse.h"
+
+#include "http/TCustomIpClient.h"
+#include "http/TFileStream.h"
+#include "http/THtmlTextCache.h"
+#include "http/THtmlTextConverter.h"
+#include "http/TResponseHead.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view CrLf = "\r\n";
+// Text is sent once this much has gathered; a text below it goes out whole, in one send.
+constexpr std::size_t PieceBytes = 512 * 1024;
+constexpr std::size_t ReadBytes = 64 * 1024;
+
+// Reads and converts `file` until a piece of text has gathered or the file has no more text.
+class TTextReader {
+public:
+    explicit TTextReader(TFileStream& file) : FFile(file), FBuffer(ReadBytes) {}
+
+    // Adds text to `text` until it holds a piece; false once the whole text has been given.
+    bool FillPiece(std::string& text) {
+        while (!FEnded && text.size() < PieceBytes) {
+            const std::size_t count = FFile.Read(FBuffer.data(), FBuffer.size());
+            FBytesRead += count;
+            if (count > 0) {
+                FConverter.Convert(std::string_view(FBuffer.data(), count), text);
+            }
+            if (count == 0 || FConverter.Done()) {
+                FConverter.Finish(text);
+                FEnded = true;
+                FReadToEnd = count == 0;
+            }
+        }
+        return !FEnded;
+    }
+
+    // The whole file was read, as long as the descriptor said it was when it was opened.
+    bool ReadWholeFile() const {
+        return FReadToEnd && FBytesRead == static_cast<std::size_t>(FFile.Status().st_size);
+    }
+
+private:
+    TFileStream& FFile;
+    std::vector<char> FBuffer;
+    THtmlTextConverter FConverter;
+    std::size_t FBytesRead = 0;
+    bool FEnded = false;
+    bool FReadToEnd = false;
+};
+
+bool FileUnchanged(const TFileStream& file) {
+    struct stat now {};
+    if (::fstat(file.Handle(), &now) != 0) {
+        return false;
+    }
+    return THtmlTextKey::Of(now) == THtmlTextKey::Of(file.Status());
+}
+
+// A text is kept only when it is the whole file's, and the file did not change while it was
+// read: a file whose size the system does not tell (as in /proc) is never kept.
+void SendAndKeep(TCustomIpClient& client, TFileStream& file, const TTextReader& reader,
+                 std::string text, THtmlTextCache* cache) {
+    if (!cache || !reader.ReadWholeFile() || !FileUnchanged(file)) {
+        SendResponseHead(client);
+        client.SendLine(text, CrLf);
+        return;
+    }
+    const auto kept = std::make_shared<const std::string>(std::move(text));
+    cache->Keep(THtmlTextKey::Of(file.Status()), kept);
+    SendResponseHead(client);
+    client.SendLine(*kept, CrLf);
+}
+
+} // namespace
+
+void SendHtmlText(TCustomIpClient& client, TFileStream& file, THtmlTextCache* cache) {
+    if (cache) {
+        if (const auto kept = cache->Find(THtmlTextKey::Of(file.Status()))) {
+            SendResponseHead(client);
+            client.SendLine(*kept, CrLf);
+            return;
+        }
+    }
+    TTextReader reader(file);
+    std::string text;
+    if (!reader.FillPiece(text)) {
+        SendAndKeep(client, file, reader, std::move(text), cache);
+        return;
+    }
+    SendResponseHead(client);
+    do {
+        // Nothing more is read for a client that has gone.
+        if (!client.SendLine(text, "")) {
+            return;
+        }
+        text.clear();
+    } while (reader.FillPiece(text));
+    client.SendLine(text, CrLf);
+}
