@@ -1,19 +1,22 @@
 // The reference for serving a file in 512-byte chunks: prints "port=N" once it listens on
-// 127.0.0.1, serves <file> to every request, and ends on SIGTERM or SIGINT.
-//   quorvane_bench_chunkloop <file> [threads]
+// 127.0.0.1, serves <file> to every request, and ends on SIGTERM or SIGINT. "packed" sends every
+// chunk with MSG_MORE.
+//   quorvane_bench_chunkloop <file> [threads [packed]]
 #include "bench/TChunkLoopServer.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 
 int main(int argc, char* argv[]) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s <file> [threads]\n", argv[0]);
+    const bool packed = argc == 4 && std::string_view(argv[3]) == "packed";
+    if (argc < 2 || argc > 4 || (argc == 4 && !packed)) {
+        std::fprintf(stderr, "usage: %s <file> [threads [packed]]\n", argv[0]);
         return 2;
     }
-    const int threads = argc == 3 ? std::atoi(argv[2]) : 10;
+    const int threads = argc >= 3 ? std::atoi(argv[2]) : 10;
     if (threads < 1 || threads > 1000) {
         std::fprintf(stderr, "threads: 1 to 1000\n");
         return 2;
@@ -26,7 +29,7 @@ int main(int argc, char* argv[]) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     try {
-        const TChunkLoopServer server(argv[1], threads);
+        const TChunkLoopServer server(argv[1], threads, packed);
         std::printf("port=%u\n", static_cast<unsigned>(server.Port()));
         std::fflush(stdout);
         int signal = 0;

@@ -30,9 +30,9 @@ bool ReadHead(int connection) {
     return true;
 }
 
-bool SendAll(int connection, const char* data, std::size_t size) {
+bool SendAll(int connection, const char* data, std::size_t size, int flags) {
     while (size > 0) {
-        const ssize_t count = ::send(connection, data, size, MSG_NOSIGNAL);
+        const ssize_t count = ::send(connection, data, size, flags);
         if (count > 0) {
             data += count;
             size -= static_cast<std::size_t>(count);
@@ -45,8 +45,9 @@ bool SendAll(int connection, const char* data, std::size_t size) {
 
 } // namespace
 
-TChunkLoopServer::TChunkLoopServer(std::string fileName, int threads)
-    : FFileName(std::move(fileName)), FListener(ListenOnLoopback(0, 128)) {
+TChunkLoopServer::TChunkLoopServer(std::string fileName, int threads, bool packed)
+    : FFileName(std::move(fileName)), FSendFlags(MSG_NOSIGNAL | (packed ? MSG_MORE : 0)),
+      FListener(ListenOnLoopback(0, 128)) {
     for (int i = 0; i < threads; ++i) {
         FThreads.emplace_back([this] { Accept(); });
     }
@@ -80,12 +81,12 @@ void TChunkLoopServer::Serve(int connection) const {
     try {
         TFileStream file(FFileName);
         constexpr std::string_view head = "HTTP/1.1 200 OK\r\n\r\n";
-        if (!SendAll(connection, head.data(), head.size())) {
+        if (!SendAll(connection, head.data(), head.size(), FSendFlags)) {
             return;
         }
         char chunk[ChunkBytes];
         while (const std::size_t count = file.Read(chunk, sizeof chunk)) {
-            if (!SendAll(connection, chunk, count)) {
+            if (!SendAll(connection, chunk, count, FSendFlags)) {
                 return;
             }
         }

@@ -11,13 +11,15 @@
 // send the status line and an empty line, then one blocking read() of at most 512 bytes and
 // one blocking send() of them after the other until the end of the file, then close. Nothing
 // else: no dispatching, no limits, no logging. Listens on 127.0.0.1 and serves with a fixed
-// number of threads, each blocking in accept(). Created and destroyed on one thread.
+// number of threads, each blocking in accept(). Packed, every send carries MSG_MORE and the
+// close pushes the rest out with the FIN: the same calls and bytes, the kernel fills segments.
+// Created and destroyed on one thread.
 class TChunkLoopServer {
 public:
     static constexpr std::size_t ChunkBytes = 512;
 
     // Throws std::system_error when it cannot listen.
-    TChunkLoopServer(std::string fileName, int threads);
+    TChunkLoopServer(std::string fileName, int threads, bool packed);
     // Stops accepting and waits for the connections being served.
     ~TChunkLoopServer();
 
@@ -31,6 +33,7 @@ private:
     void Serve(int connection) const;
 
     const std::string FFileName;
+    const int FSendFlags;
     TLoopbackListener FListener;
     std::vector<std::jthread> FThreads;
 };

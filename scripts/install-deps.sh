@@ -12,7 +12,8 @@ test=("${build[@]}" chromium firefox-esr fonts-dejavu-core)
 packaging=(dpkg-dev file libcap2-bin)
 package=("${build[@]}" "${packaging[@]}")
 ci=("${test[@]}" "${packaging[@]}" clang libclang-rt-14-dev)
-bench=("${build[@]}" nginx-light)
+# linux-perf: the benchmark counts the servers' system calls with perf stat.
+bench=("${build[@]}" nginx-light linux-perf)
 
 goal=${1:-build}
 declare -n wanted="$goal"
