@@ -1,4 +1,5 @@
 #include "app/TFormMain.h"
+#include "app/TQtTranslation.h"
 #include "app/TStartOptions.h"
 
 #include <QApplication>
@@ -18,7 +19,8 @@ int main(int argc, char* argv[]) {
     QApplication application(qtArgc, qtArgv);
     // The regional settings are the user's; Qt has set the C locale from the environment.
     std::setlocale(LC_ALL, "");
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
+    // No application display name: Qt would append it to every window title.
+    LoadQtGermanTranslation(application);
     TFormMain FormMain;
     if (const auto mistake = FillStartOptions(FormMain, commandLine.Options)) {
         std::cerr << *mistake;

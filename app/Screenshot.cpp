@@ -1,6 +1,7 @@
 // Renders the main window as it looks after start-up into a PNG file, on any Qt platform
 // (offscreen included), for the documentation. A fixed host stands in for this machine's own.
 #include "app/TFormMain.h"
+#include "app/TQtTranslation.h"
 #include "common/TFixedHostLookup.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
     }
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
+    LoadQtGermanTranslation(application);
     TFormMainServices services = TFormMainServices::System();
     services.HostLookup = std::make_shared<TFixedHostLookup>(
         "trainingsraum", std::vector<std::string>{"192.168.178.20"});

@@ -28,8 +28,10 @@ void TQtFormDialogs::ShowNotStarted(QWidget* window) {
 }
 
 std::optional<QString> TQtFormDialogs::ChooseFolder(QWidget* window) {
+    // Qt's own chooser rather than the desktop's, which would speak the desktop's language.
     const QString folder = QFileDialog::getExistingDirectory(
-        window, QStringLiteral("Ordner auswählen"), QStringLiteral("/"), QFileDialog::ShowDirsOnly);
+        window, QStringLiteral("Ordner auswählen"), QStringLiteral("/"),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (folder.isEmpty()) {
         return std::nullopt;
     }
@@ -37,7 +39,7 @@ std::optional<QString> TQtFormDialogs::ChooseFolder(QWidget* window) {
 }
 
 void TQtFormDialogs::ShowError(QWidget* window, const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ErrorBoxTitle), message,
                     QMessageBox::Ok, window);
     box.exec();
 }

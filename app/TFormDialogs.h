@@ -19,6 +19,9 @@ public:
     virtual void ShowError(QWidget* window, const QString& message) = 0;
 };
 
+// The error box's title: the program's name, since the error belongs to no window of its own.
+inline constexpr const char* ErrorBoxTitle = "Quorvane";
+
 class TQtFormDialogs final : public TFormDialogs {
 public:
     void ShowNotStarted(QWidget* window) override;

@@ -5,8 +5,13 @@ set -euo pipefail
 
 # xdg-utils: the program opens the service URL with xdg-open.
 build=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev fonts-liberation2 xdg-utils)
+# Qt's own dialogs and menus in German (qtbase_de.qm), whatever the locale.
+build+=(qt6-translations-l10n)
 # The dashboard test runs in both browser engines, Debian's own builds.
 test=("${build[@]}" chromium firefox-esr fonts-dejavu-core)
+# Window titles as the window system sees them (an X server of its own, read over xcb), and a
+# locale whose decimal separator takes more than one byte.
+test+=(xvfb libxcb1-dev locales-all)
 # dpkg-dev and file: CPack works out the package's dependencies with dpkg-shlibdeps, which it
 # runs on the files that `file` calls executables. libcap2-bin: getcap, setcap.
 packaging=(dpkg-dev file libcap2-bin)
