@@ -1,5 +1,6 @@
 #include "app/TFormMain.h"
 
+#include "app/TComboBox.h"
 #include "app/TDesignFont.h"
 #include "app/TErrorMessage.h"
 #include "http/ESocketOpenError.h"
@@ -10,7 +11,6 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -123,8 +123,6 @@ void TFormMain::ConnectHandlers() {
             Guarded(&TFormMain::BtnStartBrowserClick));
     connect(BtnCopyUrl, &QPushButton::clicked, this, Guarded(&TFormMain::BtnCopyUrlClick));
     connect(&Timer1, &QTimer::timeout, this, Guarded(&TFormMain::Timer1Timer));
-    connect(CbIP->lineEdit(), &QLineEdit::textEdited, this, [this] { FCbIPTyped = true; });
-    connect(CbIP, &QComboBox::activated, this, [this] { FCbIPTyped = false; });
 }
 
 void TFormMain::FormCreate() {
@@ -199,10 +197,11 @@ void TFormMain::SetHtdocsPfad(const std::string& folder) {
 }
 
 std::string TFormMain::SelectedCbIPText() const {
-    if (FCbIPTyped || CbIP->currentIndex() < 0) {
+    const int index = CbIP->ItemIndex();
+    if (index < 0) {
         return {};
     }
-    return ToBytes(CbIP->itemText(CbIP->currentIndex()));
+    return ToBytes(CbIP->itemText(index));
 }
 
 void TFormMain::BtnStartServerClick() {

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
 class QToolButton;
+class TComboBox;
+class TPanel;
 
 // The one window of the program. Everything here runs on the UI thread except
 // TcpServer1Accept (server workers) and AddLogEntry (any thread).
@@ -92,21 +92,21 @@ private:
 
     // Controls, owned by their Qt parents.
     QLabel* Label1 = nullptr;
-    QComboBox* CbComPort = nullptr;
+    TComboBox* CbComPort = nullptr;
     QLabel* Label6 = nullptr;
-    QComboBox* CbBaudRate = nullptr;
+    TComboBox* CbBaudRate = nullptr;
     QLabel* Label7 = nullptr;
     QLabel* Label5 = nullptr;
     QLineEdit* EdRechnername = nullptr;
     QLabel* Label4 = nullptr;
-    QComboBox* CbIP = nullptr;
+    TComboBox* CbIP = nullptr;
     QLineEdit* EdIpAdrAUS = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* EdPortNr = nullptr;
     QLabel* Label3 = nullptr;
     QLineEdit* EdHtdocsPfad = nullptr;
     QToolButton* BtnVzAuswahl = nullptr;
-    QFrame* Panel1 = nullptr;
+    TPanel* Panel1 = nullptr;
     QLineEdit* EdURL = nullptr;
     QPushButton* BtnStartBrowser = nullptr;
     QPushButton* BtnCopyUrl = nullptr;
@@ -115,9 +115,6 @@ private:
     QPushButton* BtnStop = nullptr;
     QPushButton* Button2 = nullptr;
     QListView* ListBox1 = nullptr;
-    // An editable combo box keeps its current index while the operator types; typing means
-    // that no item is selected, until an item is chosen from the list again.
-    bool FCbIPTyped = false;
 
     TTrainingState FTraining; // FTrainingStart, FStrecke, FEnergie and FTrainingLock
     mutable std::mutex FHtdocsLock;

@@ -1,13 +1,13 @@
 // The window's controls at their designed positions (pixels at 96 dpi). The controls keep their
 // places when the window is resized, so there are no layouts here.
+#include "app/TComboBox.h"
 #include "app/TDesignFont.h"
 #include "app/TFolderIcon.h"
 #include "app/TFormMain.h"
+#include "app/TPanel.h"
 #include "log/view/TLogListView.h"
 #include "serial/TSerialSettings.h"
 
-#include <QComboBox>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,12 +36,9 @@ QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, int wid
     return label;
 }
 
-QComboBox* PlaceComboBox(QWidget* parent, const char* name, int left, int top, int width,
+TComboBox* PlaceComboBox(QWidget* parent, const char* name, int left, int top, int width,
                          int height) {
-    auto* comboBox = Place<QComboBox>(parent, name, left, top, width, height);
-    comboBox->setEditable(true);
-    // Typed text is the operator's, not a new list item.
-    comboBox->setInsertPolicy(QComboBox::NoInsert);
+    auto* comboBox = Place<TComboBox>(parent, name, left, top, width, height);
     comboBox->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { height: 13px; }"));
     return comboBox;
 }
@@ -87,9 +84,9 @@ void TFormMain::CreateControls() {
     BtnVzAuswahl->setIcon(FolderIcon());
     BtnVzAuswahl->setIconSize(QSize(21, 21));
 
-    Panel1 = Place<QFrame>(this, "Panel1", 8, 120, 449, 65);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setLineWidth(1);
+    Panel1 = new TPanel(TPanel::TBevel::Raised, TPanel::TBevel::Lowered, this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(8, 120, 449, 65);
     CreatePanelControls();
 
     GroupBox2 = Place<QGroupBox>(this, "GroupBox2", 8, 192, 449, 329);

@@ -21,6 +21,7 @@ private slots:
     void hostWithoutAddressesLogsNothing();
     void serialChoicesAcceptTypedValues();
     void bothServerButtonsAreEnabledBeforeTheFirstTick();
+    void panelHasARaisedBevelInsideALoweredOne();
     void destroyingTheWindowReleasesTheSerialPort();
 };
 
@@ -228,6 +229,37 @@ void TFormMainLayoutTest::bothServerButtonsAreEnabledBeforeTheFirstTick() {
     QVERIFY(fixture.Button("BtnStartServer")->isEnabled());
     QVERIFY(fixture.Button("BtnStop")->isEnabled());
     QVERIFY(fixture.Edit("EdURL")->text().isEmpty());
+}
+
+void TFormMainLayoutTest::panelHasARaisedBevelInsideALoweredOne() {
+    WindowFixture fixture;
+    QWidget* panel = fixture.Find<QWidget>("Panel1");
+    const QImage image = panel->grab().toImage();
+    const QColor light = panel->palette().color(QPalette::Light);
+    const QColor shadow = panel->palette().color(QPalette::Dark);
+    QVERIFY(light != shadow);
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    const int midX = image.width() / 2;
+    const int midY = image.height() / 2;
+    const struct {
+        QPoint Pixel;
+        QColor Colour;
+    } edges[] = {
+        // The outer bevel, lowered: shadow at the top and left, light at the bottom and right.
+        {{midX, 0}, shadow},
+        {{0, midY}, shadow},
+        {{midX, bottom}, light},
+        {{right, midY}, light},
+        // The inner bevel, raised: the other way round.
+        {{midX, 1}, light},
+        {{1, midY}, light},
+        {{midX, bottom - 1}, shadow},
+        {{right - 1, midY}, shadow},
+    };
+    for (const auto& edge : edges) {
+        QCOMPARE(image.pixelColor(edge.Pixel).name(), edge.Colour.name());
+    }
 }
 
 void TFormMainLayoutTest::destroyingTheWindowReleasesTheSerialPort() {
