@@ -1,11 +1,28 @@
 #include "common/TRegionalSettings.h"
 
 #include <cctype>
+#include <cstring>
 #include <ctime>
+#include <cwchar>
 #include <langinfo.h>
+#include <utility>
 
 TRegionalSettings GermanRegionalSettings() {
-    return TRegionalSettings{',', ':', "%d.%m.%Y", "%H:%M:%S"};
+    return TRegionalSettings{",", ':', "%d.%m.%Y", "%H:%M:%S"};
+}
+
+std::string FirstCharacterOf(const char* text) {
+    if (text == nullptr || *text == '\0') {
+        return {};
+    }
+    std::mbstate_t state{};
+    const std::size_t length = std::mbrlen(text, std::strlen(text), &state);
+    // Not a complete character in the locale's encoding: nothing that could be sent as one.
+    if (length == 0 || length == static_cast<std::size_t>(-1) ||
+        length == static_cast<std::size_t>(-2)) {
+        return {};
+    }
+    return std::string(text, length);
 }
 
 char TimeSeparatorOf(const std::string& longTimeFormat) {
@@ -37,8 +54,8 @@ char TimeSeparatorOf(const std::string& longTimeFormat) {
 
 TRegionalSettings ReadRegionalSettings() {
     TRegionalSettings settings;
-    if (const char* radix = nl_langinfo(RADIXCHAR); radix != nullptr && radix[0] != '\0') {
-        settings.DecimalSeparator = radix[0];
+    if (std::string radix = FirstCharacterOf(nl_langinfo(RADIXCHAR)); !radix.empty()) {
+        settings.DecimalSeparator = std::move(radix);
     }
     if (const char* dateFormat = nl_langinfo(D_FMT); dateFormat != nullptr && *dateFormat) {
         settings.ShortDateFormat = dateFormat;

@@ -28,7 +28,7 @@ TCurrency RoundToCurrency(long double raw) {
 
 } // namespace
 
-std::string FormatCurrency(TCurrency value, int decimals, char decimalSeparator) {
+std::string FormatCurrency(TCurrency value, int decimals, std::string_view decimalSeparator) {
     if (decimals < 0 || decimals > CurrencyPlaces) {
         throw std::out_of_range("FormatCurrency: decimals must be 0..4");
     }

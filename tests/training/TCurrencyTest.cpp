@@ -22,7 +22,7 @@ class TFormatCurrencyTest : public testing::TestWithParam<TFormatCase> {};
 
 TEST_P(TFormatCurrencyTest, RoundsTiesToEvenAndWritesTheIntegerPartInFull) {
     const TFormatCase& c = GetParam();
-    EXPECT_EQ(FormatCurrency(TCurrency{c.Raw}, c.Decimals, ','), c.Expected);
+    EXPECT_EQ(FormatCurrency(TCurrency{c.Raw}, c.Decimals, ","), c.Expected);
 }
 
 constexpr std::int64_t MaxRaw = std::numeric_limits<std::int64_t>::max();
@@ -52,13 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         TFormatCase{MinRaw, 2, "-922337203685477,58"}));
 
 TEST(TFormatCurrency, UsesTheGivenDecimalSeparator) {
-    EXPECT_EQ(FormatCurrency(TCurrency{108450}, 2, '.'), "10.84");
-    EXPECT_EQ(FormatCurrency(TCurrency{357885}, 1, '.'), "35.8");
+    EXPECT_EQ(FormatCurrency(TCurrency{108450}, 2, "."), "10.84");
+    EXPECT_EQ(FormatCurrency(TCurrency{357885}, 1, "."), "35.8");
 }
 
 TEST(TFormatCurrency, RefusesPrecisionsBeyondTheStoredPlaces) {
-    EXPECT_THROW(FormatCurrency(TCurrency{1}, 5, ','), std::out_of_range);
-    EXPECT_THROW(FormatCurrency(TCurrency{1}, -1, ','), std::out_of_range);
+    EXPECT_THROW(FormatCurrency(TCurrency{1}, 5, ","), std::out_of_range);
+    EXPECT_THROW(FormatCurrency(TCurrency{1}, -1, ","), std::out_of_range);
 }
 
 TEST(TCurrencyReal, MultiplyingTheDistanceBy3Point3MatchesTheIntegerEnergy) {

@@ -65,18 +65,25 @@ TEST(TTrainingResponse, WorkedExampleByteForByte) {
     EXPECT_EQ(clock.Reads(), 3u);
 }
 
-TEST(TTrainingResponse, PointDecimalSeparatorChangesOnlyTheNumbers) {
-    TRegionalSettings settings = GermanRegionalSettings();
-    settings.DecimalSeparator = '.';
-    TSequenceClock clock{At(14, 7, 30), At(14, 7, 30), At(14, 7, 30)};
-    EXPECT_EQ(BuildTrainingResponse(WorkedExampleValues(), clock.Clock(), settings),
-              "Trainingzeit;00:10:05\r\n"
-              "Strecke;10.84\r\n"
-              "Tempo;7,1\r\n"
-              "Energie;35.8\r\n"
-              "Puls;92\r\n"
-              "Statuszeile1;03.02.2025 14:07:30\r\n"
-              "Stz2S;Statusinformation\r\n");
+TEST(TTrainingResponse, DecimalSeparatorChangesOnlyTheNumbers) {
+    // A point, and the Arabic decimal separator U+066B of ps_AF, which takes two bytes in UTF-8.
+    for (const std::string separator : {".", "\xd9\xab"}) {
+        TRegionalSettings settings = GermanRegionalSettings();
+        settings.DecimalSeparator = separator;
+        TSequenceClock clock{At(14, 7, 30), At(14, 7, 30), At(14, 7, 30)};
+        EXPECT_EQ(BuildTrainingResponse(WorkedExampleValues(), clock.Clock(), settings),
+                  "Trainingzeit;00:10:05\r\n"
+                  "Strecke;10" +
+                      separator +
+                      "84\r\n"
+                      "Tempo;7,1\r\n"
+                      "Energie;35" +
+                      separator +
+                      "8\r\n"
+                      "Puls;92\r\n"
+                      "Statuszeile1;03.02.2025 14:07:30\r\n"
+                      "Stz2S;Statusinformation\r\n");
+    }
 }
 
 TEST(TTrainingResponse, PointTimeSeparatorInBothTimesAndStatusStillChosenBySeconds) {

@@ -36,8 +36,8 @@ TEST_P(TTrainingTicksTest, DistanceAndEnergyFollowTheTickCount) {
     EXPECT_EQ(values.FTrainingStart, start);
     EXPECT_EQ(values.FStrecke.Raw, c.StreckeRaw);
     EXPECT_EQ(values.FEnergie.Raw, c.EnergieRaw);
-    EXPECT_EQ(FormatCurrency(values.FStrecke, 2, ','), c.StreckeText);
-    EXPECT_EQ(FormatCurrency(values.FEnergie, 1, ','), c.EnergieText);
+    EXPECT_EQ(FormatCurrency(values.FStrecke, 2, ","), c.StreckeText);
+    EXPECT_EQ(FormatCurrency(values.FEnergie, 1, ","), c.EnergieText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
