@@ -14,8 +14,9 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# setcap, for the maintainer script; without it port 80 would need root.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libcap2-bin)
+# setcap, for the maintainer script; without it port 80 would need root. Qt's German texts,
+# which the program loads whatever the locale.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, qt6-translations-l10n")
 # xdg-open, for "URL im Browser öffnen".
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 
