@@ -38,7 +38,7 @@ bool WaitFor(int handle, short events, TClock::time_point deadline) {
 TCustomIpClient::TCustomIpClient(TSocket socket, TReadLimits limits,
                                  std::chrono::milliseconds sendStallTimeout)
     : FSocket(std::move(socket)), FLimits(limits), FSendStallTimeout(sendStallTimeout),
-      FHeadDeadline(TClock::now() + limits.HeadTimeout) {}
+      FProgress(TClock::now()), FHeadDeadline(FProgress.Accepted() + limits.HeadTimeout) {}
 
 std::string TCustomIpClient::ReadLine(std::string_view separator) {
     std::size_t searchFrom = 0;
@@ -47,6 +47,9 @@ std::string TCustomIpClient::ReadLine(std::string_view separator) {
         if (position != std::string::npos && position <= FLimits.MaxLineBytes) {
             std::string line = FReceived.substr(0, position);
             FReceived.erase(0, position + separator.size());
+            if (line.empty()) {
+                FProgress.HeadEnded();
+            }
             return line;
         }
         if (position != std::string::npos || FReadingEnded || ReadLimitReached(separator.size())) {
@@ -70,6 +73,7 @@ bool TCustomIpClient::ReadLimitReached(std::size_t separatorSize) const {
 
 std::string TCustomIpClient::EndReading() {
     FReadingEnded = true;
+    FProgress.HeadEnded();
     std::string gathered = std::exchange(FReceived, std::string());
     // A line over the limit ends as if receiving had failed right at the limit, however the
     // bytes happened to arrive.
@@ -156,6 +160,7 @@ bool TCustomIpClient::SendAll(iovec* pieces, std::size_t count) {
             return false;
         }
         stalledSince.reset();
+        FProgress.Sent(static_cast<std::size_t>(sent));
         // A partial send leaves the rest of the pieces for the next call.
         auto left = static_cast<std::size_t>(sent);
         while (left > 0 && left >= pieces->iov_len) {
@@ -239,6 +244,7 @@ void TCustomIpClient::LingerForPeer() {
 }
 
 void TCustomIpClient::Close() {
+    FProgress.Closing();
     if (FConnected && FSocket.Valid() && PeerSentMore()) {
         LingerForPeer();
     }
@@ -259,5 +265,14 @@ void TCustomIpClient::Abort() {
     const std::lock_guard lock(FHandleLock);
     if (FSocket.Valid()) {
         FSocket.Shutdown(SHUT_RDWR);
+    }
+}
+
+void TCustomIpClient::StopReading() {
+    const std::lock_guard lock(FHandleLock);
+    if (FSocket.Valid()) {
+        // Wakes a poll() or recv() that waits, which then sees the end of the stream; nothing
+        // goes to the peer.
+        FSocket.Shutdown(SHUT_RD);
     }
 }

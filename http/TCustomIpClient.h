@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/TConnectionProgress.h"
 #include "http/TFileStream.h"
 #include "http/TReadLimits.h"
 #include "http/TSocket.h"
@@ -13,7 +14,7 @@
 
 // One accepted connection on a blocking socket. Socket errors are never thrown: reading then
 // gives what was gathered and afterwards empty lines, sending reports false. Not thread safe, but
-// for Abort: one thread at a time (the worker that accepted it).
+// for Abort, StopReading and Progress: one thread at a time (the worker that accepted it).
 class TCustomIpClient {
 public:
     // `socket` is the connected socket; the head timeout of `limits` runs from now.
@@ -50,6 +51,12 @@ public:
     // Thread safe, also against Close: ends a read or send that is waiting, at once, from
     // another thread. The socket stays open until Close.
     void Abort();
+    // Thread safe, also against Close: ends reading from another thread as the head time limit
+    // does. A read that waits returns what has arrived; sending goes on.
+    void StopReading();
+
+    // How far the connection has come. The object may be read from any thread.
+    const TConnectionProgress& Progress() const { return FProgress; }
 
     // Set from construction until Close; reading and sending never clear it.
     bool Connected() const { return FConnected; }
@@ -69,6 +76,7 @@ private:
     TSocket FSocket;
     TReadLimits FLimits;
     std::chrono::milliseconds FSendStallTimeout;
+    TConnectionProgress FProgress;
     std::chrono::steady_clock::time_point FHeadDeadline;
     std::string FReceived;
     std::size_t FReceivedTotal = 0;

@@ -1,10 +1,13 @@
 #include "http/TListenerSession.h"
 
+#include "http/TOverloadRules.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -77,26 +80,39 @@ void TListenerSession::Listen() {
 }
 
 // True when no worker is idle and fewer than ten exist, so that a connection arriving now would
-// find nobody in accept(); false when the session stops.
+// find nobody in accept(); false when the session stops. While all ten serve, it looks every
+// ShedCheckPeriod whether connections wait, and if so frees workers for them.
 bool TListenerSession::WaitUntilWorkersWanted() {
     for (;;) {
         TWorkers ended;
+        std::size_t waiting = 0;
         {
             std::unique_lock lock(FMutex);
             // With ten workers nothing is wanted here until one leaves the cache; a worker that
             // goes idle wakes nobody, it just accepts.
-            FLoopChanged.wait(lock,
-                              [this] { return FStopping || FEnded > 0 || WorkersWantedLocked(); });
+            const auto wanted = [this] { return FStopping || FEnded > 0 || WorkersWantedLocked(); };
+            if (AllServingLocked()) {
+                FLoopChanged.wait_for(lock, ShedCheckPeriod, wanted);
+            } else {
+                FLoopChanged.wait(lock, [&] { return wanted() || AllServingLocked(); });
+            }
             if (FStopping) {
                 return false;
             }
             ended = TakeEndedWorkersLocked();
-            if (ended.empty()) {
+            if (ended.empty() && WorkersWantedLocked()) {
                 return true;
+            }
+            // Counted under the lock: with all ten serving, nobody takes a connection meanwhile.
+            if (AllServingLocked()) {
+                waiting = WaitingConnections();
             }
         }
         // Workers that left the cache after a failed handler; look again without them.
         JoinAll(ended);
+        if (waiting > 0) {
+            ShedForWaiting(waiting);
+        }
     }
 }
 
@@ -189,9 +205,10 @@ void TListenerSession::Work(TServerWorker& worker) {
             --FIdle;
             ++FServing;
             worker.FState = TState::Serving;
-            // Only when this was the last idle worker of fewer than ten: the listening thread
-            // then watches the socket for the next connection.
-            if (WorkersWantedLocked()) {
+            // Only when this was the last idle worker of fewer than ten, so that the listening
+            // thread watches the socket for the next connection, or the tenth to serve, so that
+            // it watches for a full server.
+            if (WorkersWantedLocked() || AllServingLocked()) {
                 FLoopChanged.notify_one();
             }
         }
@@ -259,8 +276,39 @@ TSocket TListenerSession::AcceptNext() {
 void TListenerSession::AbortConnections() {
     const std::lock_guard lock(FServingLock);
     FAborting = true;
-    for (TCustomIpClient* client : FServingClients) {
-        client->Abort();
+    // shutdown() does not wait; the lock keeps each connection from being closed meanwhile.
+    for (const TServingEntry& entry : FServingClients) {
+        entry.Client->Abort();
+    }
+}
+
+// Called by the listening thread while all workers serve and `waiting` connections wait. The
+// reasons for the rules are in TOverloadRules.h.
+void TListenerSession::ShedForWaiting(std::size_t waiting) {
+    const auto now = TConnectionProgress::TClock::now();
+    const std::lock_guard lock(FServingLock);
+    std::size_t beingShed = 0;
+    TServingEntry* slowest = nullptr;
+    std::optional<TConnectionProgress::TClock::duration> longestStall;
+    for (TServingEntry& entry : FServingClients) {
+        const TConnectionProgress& progress = entry.Client->Progress();
+        if (HeadOverdueWhenFull(progress, now)) {
+            entry.Client->StopReading();
+        }
+        if (entry.Shed) {
+            ++beingShed;
+            continue;
+        }
+        const auto stall = StallWhenFull(progress, now);
+        if (stall && (!longestStall || *stall > *longestStall)) {
+            longestStall = stall;
+            slowest = &entry;
+        }
+    }
+    // One at a time, and only while fewer are on their way out than connections wait.
+    if (slowest != nullptr && beingShed < waiting) {
+        slowest->Client->Abort();
+        slowest->Shed = true;
     }
 }
 
@@ -268,7 +316,7 @@ bool TListenerSession::Serve(TSocket connection) {
     TCustomIpClient client(std::move(connection), FLimits, FSendStallTimeout);
     {
         const std::lock_guard lock(FServingLock);
-        FServingClients.push_back(&client);
+        FServingClients.push_back({&client, false});
         if (FAborting) {
             client.Abort();
         }
@@ -282,7 +330,8 @@ bool TListenerSession::Serve(TSocket connection) {
     }
     {
         const std::lock_guard lock(FServingLock);
-        std::erase(FServingClients, &client);
+        std::erase_if(FServingClients,
+                      [&client](const TServingEntry& entry) { return entry.Client == &client; });
     }
     client.Close();
     return served;

@@ -21,7 +21,9 @@
 // taken in turn and a connection costs no hand-over between threads. The listening thread watches
 // the socket only while no worker is idle and fewer than ten exist, and then creates one worker
 // for each connection waiting, so workers appear only when needed. With ten serving, further
-// connections wait in the backlog until a worker is back in accept().
+// connections wait in the backlog until a worker is back in accept(). While they wait there, the
+// server is full: the listening thread then looks at the connections every ShedCheckPeriod and
+// frees workers from those that misuse them (TOverloadRules.h).
 // Stopping shuts the listening socket down, which refuses new connections at once and ends every
 // accept() that waits; workers serving a connection finish it first.
 // Created and destroyed by the thread that opens and closes the server.
@@ -30,6 +32,8 @@ public:
     using THandler = std::function<void(TCustomIpClient& client)>;
 
     static constexpr std::size_t MaxWorkers = 10;
+    // How often the listening thread looks at the connections while all workers serve.
+    static constexpr auto ShedCheckPeriod = std::chrono::milliseconds(100);
     // The names the system shows for the threads (/proc/<pid>/task/*/comm, top -H); at most 15
     // characters.
     static constexpr char ListenerThreadName[] = "quorvane-listen";
@@ -66,6 +70,8 @@ private:
     bool AddWorkersForWaitingConnections();
     std::size_t WaitingConnections() const;
     bool WorkersWantedLocked() const;
+    bool AllServingLocked() const { return FServing == MaxWorkers; }
+    void ShedForWaiting(std::size_t waiting);
     TWorkers TakeEndedWorkersLocked();
     void EndWorkers();
 
@@ -95,10 +101,15 @@ private:
     // Changed by the listening thread only, under FMutex; the states inside are guarded by it.
     TWorkers FWorkers;
 
-    // The connections being served, for AbortConnections. Not FMutex: a worker takes this one
-    // while it owns no other.
+    struct TServingEntry {
+        TCustomIpClient* Client;
+        // Aborted to free its worker for a waiting connection, and not yet returned.
+        bool Shed;
+    };
+    // The connections being served, for AbortConnections and ShedForWaiting. Not FMutex: a
+    // worker takes this one while it owns no other.
     std::mutex FServingLock;
-    std::vector<TCustomIpClient*> FServingClients;
+    std::vector<TServingEntry> FServingClients;
     bool FAborting = false;
 
     std::atomic<bool> FFinished{false};

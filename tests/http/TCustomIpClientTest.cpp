@@ -10,6 +10,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -389,4 +390,40 @@ TEST(TCustomIpClientTest, CloseEndsTheConnectionOnceAndClearsTheFlag) {
     EXPECT_FALSE(client.SendLine("late", CRLF));
     EXPECT_EQ(pair.ReceiveAtFar(), "bye\r\n");
     EXPECT_EQ(pair.ReceiveAtFar(), "") << "the far end sees the close";
+}
+
+TEST(TCustomIpClientTest, TheHeadIsAwaitedUntilItsEmptyLineOrTheEndOfReading) {
+    TSocketPair pair(SOCK_STREAM);
+    pair.SendFromFar("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    TCustomIpClient client(std::move(pair.Near));
+    EXPECT_TRUE(client.Progress().AwaitingHead());
+    EXPECT_EQ(client.ReadLine(CRLF), "GET / HTTP/1.1");
+    EXPECT_EQ(client.ReadLine(CRLF), "Host: x");
+    EXPECT_TRUE(client.Progress().AwaitingHead());
+    EXPECT_EQ(client.ReadLine(CRLF), "");
+    EXPECT_FALSE(client.Progress().AwaitingHead());
+    EXPECT_EQ(client.Progress().LastStep(), std::nullopt);
+    EXPECT_TRUE(client.SendLine("answer", CRLF));
+    EXPECT_NE(client.Progress().LastStep(), std::nullopt) << "sending begins the answer";
+}
+
+TEST(TCustomIpClientTest, StopReadingFromAnotherThreadEndsAWaitingReadButNotSending) {
+    TSocketPair pair(SOCK_STREAM);
+    pair.SendFromFar("GET / HT");
+    TReadLimits limits;
+    limits.HeadTimeout = 1h;
+    TCustomIpClient client(std::move(pair.Near), limits);
+    auto line = std::async(std::launch::async, [&client] { return client.ReadLine(CRLF); });
+    client.StopReading();
+    if (line.wait_for(30s) != std::future_status::ready) {
+        ADD_FAILURE() << "the read went on waiting";
+        pair.Far.Shutdown(SHUT_WR);
+    }
+    EXPECT_EQ(line.get(), "GET / HT") << "what had arrived";
+    EXPECT_FALSE(client.Progress().AwaitingHead());
+    EXPECT_EQ(client.ReadLine(CRLF), "");
+    EXPECT_TRUE(client.SendLine("answer", CRLF));
+    EXPECT_EQ(pair.ReceiveAtFar(), "answer\r\n");
+    client.Close();
+    client.StopReading();
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "http/TConnectionProgress.h"
+
+#include <chrono>
+#include <optional>
+
+// What a full server (all ten workers serving and a connection waiting to be accepted) does to
+// free a worker. Without it, ten connections that send nothing and reconnect at once, or ten
+// clients that read their answers a little every now and then, would hold every worker and nobody
+// else would be served. The limits are far from anything a client meets that sends its request at
+// once and reads its answer as it comes, and they apply only while the server is full: with a
+// free worker only the ordinary head and send limits hold.
+
+// A connection whose request head has not arrived this long after its accept stops being read,
+// as at the ordinary head time limit: without a request line it gets no answer and is closed.
+// A browser sends its whole head at once.
+constexpr auto FullServerHeadGrace = std::chrono::seconds(1);
+// An answer that has not moved a step (TConnectionProgress::StepBytes, 32 KiB) forward for this
+// long is ended, the one stalled longest first and no more than connections wait. That asks for
+// about 6.4 KiB/s; a reader at any usable rate frees the system's send buffer for a step far more
+// often.
+constexpr auto FullServerStallWindow = std::chrono::seconds(5);
+
+// True when the connection's request head is still awaited FullServerHeadGrace after its accept.
+bool HeadOverdueWhenFull(const TConnectionProgress& progress,
+                         TConnectionProgress::TClock::time_point now);
+
+// How long the answer has gone without a step forward, when that is FullServerStallWindow or
+// more; none for a connection that is not answering or moves on. The longest stall has made the
+// least progress.
+std::optional<TConnectionProgress::TClock::duration>
+StallWhenFull(const TConnectionProgress& progress, TConnectionProgress::TClock::time_point now);
