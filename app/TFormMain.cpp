@@ -3,8 +3,10 @@
 #include "app/TComboBox.h"
 #include "app/TDesignFont.h"
 #include "app/TErrorMessage.h"
+#include "app/TFailedStartText.h"
 #include "http/ESocketOpenError.h"
 #include "http/THtmlTextCache.h"
+#include "http/TPortText.h"
 #include "log/TLogTimeStamp.h"
 #include "serial/TSerialSettings.h"
 #include "training/TTrainingResponse.h"
@@ -218,7 +220,10 @@ void TFormMain::StartServer() {
     try {
         TcpServer1->Open();
     } catch (const ESocketOpenError& error) {
-        AddLogEntry(std::string("Server konnte nicht gestartet werden: ") + error.what(), 255);
+        // Open has read the port text already, so it stands for a port.
+        AddLogEntry(FailedStartText(error.code(), TcpServer1->LocalHost(),
+                                    PortFromText(TcpServer1->LocalPort())),
+                    255);
         return;
     }
     AddLogEntry("Server gestartet", 0);

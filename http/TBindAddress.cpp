@@ -10,6 +10,12 @@
 
 namespace {
 
+class TResolverCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "getaddrinfo"; }
+    std::string message(int code) const override { return gai_strerror(code); }
+};
+
 struct TAddrInfoFree {
     void operator()(addrinfo* list) const { freeaddrinfo(list); }
 };
@@ -22,8 +28,9 @@ in_addr ResolveHostName(const std::string& host) {
     const int result = getaddrinfo(host.c_str(), nullptr, &hints, &list);
     if (result != 0) {
         const int savedErrno = errno;
-        throw ESocketOpenError(result == EAI_SYSTEM ? std::generic_category().message(savedErrno)
-                                                    : std::string(gai_strerror(result)));
+        throw ESocketOpenError(result == EAI_SYSTEM
+                                   ? std::error_code(savedErrno, std::generic_category())
+                                   : std::error_code(result, ResolverCategory()));
     }
     const std::unique_ptr<addrinfo, TAddrInfoFree> owner(list);
     for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
@@ -31,10 +38,15 @@ in_addr ResolveHostName(const std::string& host) {
             return reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr;
         }
     }
-    throw ESocketOpenError(gai_strerror(EAI_NONAME));
+    throw ESocketOpenError(std::error_code(EAI_NONAME, ResolverCategory()));
 }
 
 } // namespace
+
+const std::error_category& ResolverCategory() {
+    static const TResolverCategory category;
+    return category;
+}
 
 in_addr BindAddressFromText(const std::string& host) {
     if (host.empty()) {
@@ -46,7 +58,7 @@ in_addr BindAddressFromText(const std::string& host) {
         in_addr address{};
         if (inet_pton(AF_INET, host.c_str(), &address) != 1) {
             // Binding to no valid address is what the system refuses with this reason.
-            throw ESocketOpenError(std::generic_category().message(EADDRNOTAVAIL));
+            throw ESocketOpenError(std::error_code(EADDRNOTAVAIL, std::generic_category()));
         }
         return address;
     }

@@ -18,7 +18,7 @@ namespace {
 constexpr int ListenBacklog = 5;
 
 [[noreturn]] void ThrowSocketOpenError(int error) {
-    throw ESocketOpenError(std::generic_category().message(error));
+    throw ESocketOpenError(std::error_code(error, std::generic_category()));
 }
 
 TSocket OpenListeningSocket(in_addr address, std::uint16_t port) {
@@ -107,7 +107,7 @@ void TTcpServer::Open() {
         FSession = std::make_unique<TListenerSession>(std::move(listening), std::move(handler),
                                                       ReadLimits, SendStallTimeout);
     } catch (const std::system_error& error) {
-        throw ESocketOpenError(error.code().message());
+        throw ESocketOpenError(error.code());
     }
     FBoundPort = ntohs(bound.sin_port);
     FBoundAddress = dotted;

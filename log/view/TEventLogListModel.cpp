@@ -26,6 +26,7 @@ QVariant TEventLogListModel::data(const QModelIndex& index, int role) const {
     const TLogLine& line = FLog->Lines()[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole: // the list does not scroll sideways; the tip shows a cut line in full
         // Client bytes are shown as UTF-8; what is not valid UTF-8 becomes replacement characters.
         return QString::fromUtf8(line.Text.data(), static_cast<qsizetype>(line.Text.size()));
     case SeverityRole:
@@ -59,7 +60,7 @@ void TEventLogListModel::LineAppended() {
 
 void TEventLogListModel::LineChanged(std::size_t index) {
     const QModelIndex changed = this->index(static_cast<int>(index));
-    emit dataChanged(changed, changed, {Qt::DisplayRole, SeverityRole});
+    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::ToolTipRole, SeverityRole});
 }
 
 void TEventLogListModel::EventLogDestroyed() {

@@ -5,9 +5,9 @@
 
 #include <QAbstractListModel>
 
-// The lines of a TEventLog as a list model: one row per line, the text as display text and the
-// severity under SeverityRole. Every change of the log is announced as exactly the rows that
-// change, so a burst of messages never resets the view. UI thread only.
+// The lines of a TEventLog as a list model: one row per line, the text as display text and as
+// tool tip, and the severity under SeverityRole. Every change of the log is announced as exactly
+// the rows that change, so a burst of messages never resets the view. UI thread only.
 class TEventLogListModel final : public QAbstractListModel, private TEventLogObserver {
     Q_OBJECT
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <fstream>
 #include <future>
 #include <netinet/in.h>
 #include <stop_token>
@@ -182,16 +183,33 @@ void TFormMainServerTest::badPortTextShowsTheErrorAndLeavesTheServerStopped() {
 
 void TFormMainServerTest::refusedBindIsLoggedInRed() {
     OccupiedPort occupied;
-    WindowFixture fixture;
-    fixture.SelectLocalhost(QString::number(occupied.Port));
-    fixture.Button("BtnStartServer")->click();
-    QVERIFY(!fixture.Window->TcpServer().Active());
-    QVERIFY(fixture.Dialogs->Events.isEmpty());
-    const TLogLine& line = fixture.Window->EventLog().Lines().back();
-    QCOMPARE(line.Severity, 255);
-    QVERIFY2(line.Text.find("  Server konnte nicht gestartet werden: ") != std::string::npos,
-             line.Text.c_str());
-    QVERIFY(!Contains(fixture.LogTexts(), "Server gestartet"));
+    struct TCase {
+        QString Address; // empty: the first one offered, 192.0.2.10, which is not this machine's
+        QString Port;
+        std::string Line;
+    };
+    std::vector<TCase> cases = {
+        {QStringLiteral("localhost"), QString::number(occupied.Port),
+         "Port " + std::to_string(occupied.Port) + " belegt: andere Service-Nr. wählen"},
+    };
+    // Binding only, nothing is sent; left out where the system binds foreign addresses.
+    std::ifstream nonLocalBind("/proc/sys/net/ipv4/ip_nonlocal_bind");
+    int nonLocalAllowed = 0;
+    if (!(nonLocalBind >> nonLocalAllowed) || nonLocalAllowed == 0) {
+        cases.push_back({QString(), QString(), "IP 192.0.2.10 fehlt hier: andere wählen"});
+    }
+    for (const TCase& refused : cases) {
+        WindowFixture fixture;
+        QComboBox* addresses = fixture.Combo("CbIP");
+        addresses->setCurrentIndex(
+            refused.Address.isEmpty() ? 0 : addresses->findText(refused.Address));
+        fixture.Edit("EdPortNr")->setText(refused.Port);
+        fixture.Button("BtnStartServer")->click();
+        QVERIFY(!fixture.Window->TcpServer().Active());
+        QVERIFY(fixture.Dialogs->Events.isEmpty());
+        QCOMPARE(fixture.LogTexts(), std::vector<std::string>{refused.Line});
+        QCOMPARE(fixture.Window->EventLog().Lines().back().Severity, 255);
+    }
 }
 
 void TFormMainServerTest::startSetsTheProgramFolderAgain() {

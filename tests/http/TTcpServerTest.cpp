@@ -256,19 +256,19 @@ TEST_F(TTcpServerTest, RefusedBindReportsTheSystemsReasonAndLeavesTheServerStopp
     struct TCase {
         std::string Host;
         std::string Port;
-        std::string Reason;
+        int Error;
     };
     std::vector<TCase> cases = {
-        {"127.0.0.1", std::to_string(takenPort), SystemReason(EADDRINUSE)},
-        {"localhost", std::to_string(takenPort), SystemReason(EADDRINUSE)},
-        {"1.2.3", "", SystemReason(EADDRNOTAVAIL)},
-        {"127.0.0.300", "", SystemReason(EADDRNOTAVAIL)},
+        {"127.0.0.1", std::to_string(takenPort), EADDRINUSE},
+        {"localhost", std::to_string(takenPort), EADDRINUSE},
+        {"1.2.3", "", EADDRNOTAVAIL},
+        {"127.0.0.300", "", EADDRNOTAVAIL},
     };
     // Binding only, nothing is sent; skipped where the system allows binding foreign addresses.
     std::ifstream nonLocalBind("/proc/sys/net/ipv4/ip_nonlocal_bind");
     int nonLocalAllowed = 0;
     if (!(nonLocalBind >> nonLocalAllowed) || nonLocalAllowed == 0) {
-        cases.push_back({"192.0.2.1", "", SystemReason(EADDRNOTAVAIL)});
+        cases.push_back({"192.0.2.1", "", EADDRNOTAVAIL});
     }
     ServeEcho();
     for (const auto& [host, port, reason] : cases) {
@@ -279,7 +279,8 @@ TEST_F(TTcpServerTest, RefusedBindReportsTheSystemsReasonAndLeavesTheServerStopp
             Server.Open();
             ADD_FAILURE() << "opened";
         } catch (const ESocketOpenError& error) {
-            EXPECT_EQ(error.what(), reason);
+            EXPECT_EQ(error.code(), std::error_code(reason, std::generic_category()));
+            EXPECT_EQ(error.what(), SystemReason(reason));
         }
         EXPECT_FALSE(Server.Active());
         EXPECT_EQ(Server.BoundPort(), 0);

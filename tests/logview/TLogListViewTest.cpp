@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QImage>
 #include <QScrollBar>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -74,6 +76,27 @@ TEST_F(TLogListViewTest, DrawsAnErrorRowRedAcrossTheList) {
     EXPECT_EQ(image.pixelColor(right - 4, 16 + 4), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(right - 40, 16 + 12), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(right - 4, 8), QApplication::palette().color(QPalette::Base));
+}
+
+TEST_F(TLogListViewTest, EveryLineShowsItsWholeTextAsToolTip) {
+    const std::string cut = "Pfad: /" + std::string(300, 'x') + "/ende.html";
+    Log.Add("14.12.2024 09:05:07", "Server gestartet", 0);
+    Log.Add("14.12.2024 09:05:08", cut, 255);
+    Log.Add("14.12.2024 09:05:09", cut, 255); // a repeat changes the line's text
+    GroupBox.show();
+    QApplication::processEvents();
+
+    ASSERT_EQ(View->model()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex index = View->model()->index(row, 0);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QPoint inside = View->visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, inside, View->viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(View->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), text) << "row " << row;
+    }
+    EXPECT_NE(QToolTip::text().indexOf(QStringLiteral("/ende.html")), -1);
+    QToolTip::hideText();
 }
 
 } // namespace
