@@ -253,6 +253,18 @@ scenarios=(
     "big|/big.bin|$big_bytes|/big.bin|$big_bytes"
 )
 
+# The UI thread's share without any request, its 5 ms lag probe included, so that the UI column
+# of the CPU figures can be read: that share is spread over however many requests a run makes.
+kill -USR2 "$harness_pid"
+harness_begun=$((harness_begun + 1))
+wait_for_lines "$work/harness.out" '^begun' "$harness_begun" 30
+# The length of the measurement, not a synchronisation.
+sleep "$seconds"
+kill -USR1 "$harness_pid"
+harness_windows=$((harness_windows + 1))
+wait_for_lines "$work/harness.out" '^window ' "$harness_windows" 30
+quiet_window=$(grep '^window ' "$work/harness.out" | tail -n 1)
+
 echo "Load runs: ${rounds} round(s) of ${seconds} s each ..." >&2
 for round in $(seq 1 "$rounds"); do
     for scenario in "${scenarios[@]}"; do
@@ -469,6 +481,9 @@ for name in training page; do
 done
 echo "(listen: the listening thread; workers: the ten workers; UI: the window's thread, which takes"
 echo " the event log entries; other: Qt's helper threads. nginx: master and workers.)"
+printf '(without requests the UI thread uses %.1f%% of a core, the 5 ms lag probe of this benchmark\n' \
+    "$(awk -v c="$(value ui_cpu_s "$quiet_window")" -v w="$(value wall_s "$quiet_window")" 'BEGIN { print 100 * c / w }')"
+echo " included; that share counts in the UI column, spread over the requests of each run)"
 echo
 printf '%-24s %4s %7s %8s %8s %7s %9s %10s %9s %10s %6s %8s %6s\n' "10 MB file, MiB/s" conc ours \
     "512 loop" packed nginx "ours/loop" "(rounds)" "ours/pack" "(rounds)" errors "ours>1s" target
