@@ -196,11 +196,11 @@ cpu_snapshot() {
 }
 
 # cpu_spent <before file> <after file>: "cpu_<kind>_ns=N ... cpu_total_ns=N" between the two
-# snapshots; a thread that appeared in between counts from zero.
+# snapshots; a thread that appeared in between counts from zero. %.0f, as mawk caps %d at 2^31.
 cpu_spent() {
     awk 'NR == FNR { before[$1] = $3; next }
          { spent[$2] += $3 - before[$1]; total += $3 - before[$1] }
-         END { printf "cpu_listen_ns=%d cpu_workers_ns=%d cpu_ui_ns=%d cpu_other_ns=%d cpu_total_ns=%d",
+         END { printf "cpu_listen_ns=%.0f cpu_workers_ns=%.0f cpu_ui_ns=%.0f cpu_other_ns=%.0f cpu_total_ns=%.0f",
                       spent["listen"], spent["workers"], spent["ui"], spent["other"], total }' "$1" "$2"
 }
 
