@@ -33,12 +33,6 @@ TFileStream::TFileStream(const std::string& path) {
         Close();
         ThrowSystemError(ENOENT, "not a regular file: " + path);
     }
-    const int flags = ::fcntl(FHandle, F_GETFL);
-    if (flags < 0 || ::fcntl(FHandle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int error = errno;
-        Close();
-        ThrowSystemError(error, "cannot set up " + path);
-    }
 }
 
 TFileStream::~TFileStream() {
@@ -46,18 +40,28 @@ TFileStream::~TFileStream() {
 }
 
 TFileStream::TFileStream(TFileStream&& other) noexcept
-    : FHandle(std::exchange(other.FHandle, -1)), FStatus(other.FStatus) {}
+    : FHandle(std::exchange(other.FHandle, -1)), FStatus(other.FStatus),
+      FBlocking(other.FBlocking) {}
 
 TFileStream& TFileStream::operator=(TFileStream&& other) noexcept {
     if (this != &other) {
         Close();
         FHandle = std::exchange(other.FHandle, -1);
         FStatus = other.FStatus;
+        FBlocking = other.FBlocking;
     }
     return *this;
 }
 
 std::size_t TFileStream::Read(char* buffer, std::size_t size) {
+    // Made blocking before the first read only: an answer taken from a cache never reads, and
+    // spares the call. Of the flags that F_SETFL changes, O_NONBLOCK is the only one set.
+    if (!FBlocking) {
+        if (::fcntl(FHandle, F_SETFL, 0) != 0) {
+            ThrowSystemError(errno, "cannot set up file for reading");
+        }
+        FBlocking = true;
+    }
     for (;;) {
         const ssize_t count = ::read(FHandle, buffer, size);
         if (count >= 0) {

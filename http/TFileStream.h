@@ -32,4 +32,6 @@ private:
 
     int FHandle = -1;
     struct stat FStatus {};
+    // Opened without blocking; blocking from the first read on.
+    bool FBlocking = false;
 };

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <system_error>
 
@@ -43,6 +44,14 @@ TSocket OpenListeningSocket(in_addr address, std::uint16_t port) {
     if (::listen(socket.Handle(), ListenBacklog) != 0) {
         ThrowSocketOpenError(errno);
     }
+    // A connection is handed to accept() once its first bytes have arrived, so the worker it
+    // wakes finds the request there instead of going back to sleep for it, and a client that
+    // connects and says nothing occupies no worker until the system gives up waiting for it
+    // (after about a second it is accepted as before). Without the option the server works as
+    // well, only with a wake-up more per request.
+    const int acceptOnceDataArrivedSeconds = 1;
+    ::setsockopt(socket.Handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &acceptOnceDataArrivedSeconds,
+                 sizeof acceptOnceDataArrivedSeconds);
     return socket;
 }
 

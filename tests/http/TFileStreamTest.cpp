@@ -55,9 +55,9 @@ TEST(TFileStreamTest, OnlyRegularFilesOpen) {
     TFileStream stream(folder.Path() + "/link.txt");
     EXPECT_TRUE(S_ISREG(stream.Status().st_mode));
     EXPECT_EQ(stream.Status().st_size, 3);
-    // Reading waits as usual once the file is open.
-    EXPECT_EQ(::fcntl(stream.Handle(), F_GETFL) & O_NONBLOCK, 0);
     char bytes[8];
     EXPECT_EQ(stream.Read(bytes, sizeof bytes), 3u);
     EXPECT_EQ(std::string(bytes, 3), "abc");
+    // Reading waits as usual once it has begun.
+    EXPECT_EQ(::fcntl(stream.Handle(), F_GETFL) & O_NONBLOCK, 0);
 }

@@ -291,21 +291,26 @@ TEST_F(TTcpServerTest, RefusedBindReportsTheSystemsReasonAndLeavesTheServerStopp
 
 TEST_F(TTcpServerTest, EleventhConnectionWaitsUntilOneOfTenBusyHandlersReturns) {
     Server.OnAccept = [this](TTcpServer&, TCustomIpClient& client) {
+        client.ReadLine(CRLF);
         Gate.Pass();
         client.SendLine("done", CRLF);
     };
     Start("localhost", "");
     EXPECT_EQ(WorkerThreads(), 0) << "workers were created before any connection";
     std::vector<std::unique_ptr<TRawConnection>> clients;
+    const auto connectAndAsk = [&] {
+        clients.push_back(std::make_unique<TRawConnection>(Server.BoundPort()));
+        clients.back()->Send("request" + CRLF);
+    };
     // One after the other, so that no connection waits for a retry of a dropped SYN when the
     // small backlog is full for a moment. Workers are made only when needed: one per
     // connection served at once.
     for (int index = 1; index <= 10; ++index) {
-        clients.push_back(std::make_unique<TRawConnection>(Server.BoundPort()));
+        connectAndAsk();
         ASSERT_TRUE(Gate.WaitForArrivals(index)) << "connection " << index << " was not served";
         EXPECT_EQ(WorkerThreads(), index);
     }
-    clients.push_back(std::make_unique<TRawConnection>(Server.BoundPort()));
+    connectAndAsk();
     EXPECT_FALSE(Gate.WaitForArrivals(11, 500ms)) << "an eleventh handler ran beside ten busy ones";
     EXPECT_EQ(WorkerThreads(), 10);
 
@@ -318,9 +323,46 @@ TEST_F(TTcpServerTest, EleventhConnectionWaitsUntilOneOfTenBusyHandlersReturns) 
     }
     // The workers stay for later connections, which make no new ones.
     for (int index = 0; index < 12; ++index) {
-        EXPECT_EQ(Exchange(Server.BoundPort(), ""), "done\r\n");
+        EXPECT_EQ(Exchange(Server.BoundPort(), "request" + CRLF), "done\r\n");
     }
     EXPECT_EQ(WorkerThreads(), 10);
+}
+
+// A connection is taken only once its request has begun to arrive: a client that connects and
+// says nothing wakes no worker and holds none, and the one behind it with a request is served
+// first. The system holds such a connection for about a second before it is accepted anyway.
+TEST_F(TTcpServerTest, ConnectionsThatSayNothingYetWakeNoWorker) {
+    std::mutex mutex;
+    std::vector<std::string> firstLines;
+    Server.OnAccept = [&](TTcpServer&, TCustomIpClient& client) {
+        const std::string line = client.ReadLine(CRLF);
+        {
+            const std::lock_guard lock(mutex);
+            firstLines.push_back(line);
+        }
+        client.SendLine("echo: " + line, CRLF);
+    };
+    Start("127.0.0.1", "");
+    // Fewer than the backlog holds: beyond it the system accepts at once, as if the option were
+    // not set, rather than keep more connections half-open.
+    std::vector<std::unique_ptr<TRawConnection>> silent;
+    for (int index = 0; index < 4; ++index) {
+        silent.push_back(std::make_unique<TRawConnection>(Server.BoundPort()));
+    }
+    EXPECT_EQ(Exchange(Server.BoundPort(), "request" + CRLF), "echo: request" + CRLF);
+    {
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(firstLines, std::vector<std::string>{"request"})
+            << "silent connections were accepted before the request";
+    }
+    EXPECT_EQ(WorkerThreads(), 1);
+    // Still served once they speak.
+    for (const auto& connection : silent) {
+        connection->Send("late" + CRLF);
+    }
+    for (const auto& connection : silent) {
+        EXPECT_EQ(connection->ReadToEnd(), "echo: late" + CRLF);
+    }
 }
 
 TEST_F(TTcpServerTest, ManyClientsAtOnceAreAllServed) {
