@@ -9,10 +9,18 @@ TEventLog::~TEventLog() {
 }
 
 void TEventLog::Add(const std::string& timeStamp, const std::string& text, int severity) {
+    Add(timeStamp, text, severity, 1);
+}
+
+void TEventLog::Add(const std::string& timeStamp, const std::string& text, int severity,
+                    int times) {
     if (text != FLastLogText) {
+        // With repeats after it, the repeat's text replaces this one's, time stamp and all.
         AddLine(timeStamp, text, severity);
-    } else {
-        RepeatLastLine(timeStamp, text, severity);
+        --times;
+    }
+    if (times > 0) {
+        RepeatLastLine(timeStamp, text, severity, times);
     }
 }
 
@@ -38,12 +46,11 @@ void TEventLog::AddLine(const std::string& timeStamp, const std::string& text, i
     FRepeatCount = 0;
 }
 
-void TEventLog::RepeatLastLine(const std::string& timeStamp, const std::string& text,
-                               int severity) {
+void TEventLog::RepeatLastLine(const std::string& timeStamp, const std::string& text, int severity,
+                               int times) {
     // Counting on past two thousand million repeats would overflow; the count stays at the top.
-    if (FRepeatCount < std::numeric_limits<int>::max()) {
-        ++FRepeatCount;
-    }
+    constexpr int MaxCount = std::numeric_limits<int>::max();
+    FRepeatCount = FRepeatCount > MaxCount - times ? MaxCount : FRepeatCount + times;
     if (FLines.empty()) {
         return;
     }

@@ -22,6 +22,9 @@ public:
     // newest one only updates that line's text, count and severity; any other message trims the
     // oldest lines and appends a new one.
     void Add(const std::string& timeStamp, const std::string& text, int severity);
+    // The same as `times` calls of Add with this message, as the last of them leaves the log,
+    // with at most one line appended and one changed. `times` must be at least 1.
+    void Add(const std::string& timeStamp, const std::string& text, int severity, int times);
     // Empties the log, so that the next message starts a new line whatever it is. The repeat
     // count is left alone: the next new line resets it.
     void Clear();
@@ -36,7 +39,8 @@ public:
 
 private:
     void AddLine(const std::string& timeStamp, const std::string& text, int severity);
-    void RepeatLastLine(const std::string& timeStamp, const std::string& text, int severity);
+    void RepeatLastLine(const std::string& timeStamp, const std::string& text, int severity,
+                        int times);
     void RemoveOldestLines(std::size_t count);
 
     std::deque<TLogLine> FLines;

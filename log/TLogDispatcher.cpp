@@ -2,7 +2,11 @@
 
 #include "log/TLogTimeStamp.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 TLogDispatcher::TLogDispatcher(TEventLog& log, TRegionalSettings settings,
                                std::function<void()> scheduleDrain,
@@ -27,8 +31,18 @@ void TLogDispatcher::AddLogEntry(std::string text, int severity, TDateTime stamp
 }
 
 void TLogDispatcher::Drain() {
-    for (const TLogEntry& entry : FHandOver.TakeAll()) {
-        Apply(entry);
+    const std::vector<TLogEntry> entries = FHandOver.TakeAll();
+    // A run of the same message ends as one line with a count, showing the time and severity of
+    // its last entry, so each run is applied at once: under load most entries are repeats, and
+    // formatting and showing every one of them cost the UI thread more than the requests did.
+    for (auto first = entries.begin(); first != entries.end();) {
+        const auto end = std::find_if(first + 1, entries.end(), [&](const TLogEntry& entry) {
+            return entry.Text != first->Text;
+        });
+        const TLogEntry& last = *(end - 1);
+        FLog.Add(FormatLogTimeStamp(last.Stamp, FSettings), last.Text, last.Severity,
+                 static_cast<int>(std::min<std::ptrdiff_t>(end - first, INT_MAX)));
+        first = end;
     }
 }
 

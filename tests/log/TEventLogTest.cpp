@@ -3,6 +3,7 @@
 #include "log/LogTexts.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,22 @@ TEST(TEventLog, AnEmptyMessageRepeatsTheEmptyLastTextAndShowsNothingWithoutLines
     log.Add("t", "A", 0);
     log.Add("t", "", 0);
     EXPECT_EQ(TextsOf(log), (std::vector<std::string>{"t  A", "t  "}));
+}
+
+TEST(TEventLog, ManyRepeatsAtOnceCountLikeSingleOnesAndStopAtTheTop) {
+    TEventLog log;
+    log.Add("t1", "A", 0, 3);
+    EXPECT_EQ(TextsOf(log), std::vector<std::string>{"t1  A  (2)"});
+    log.Add("t2", "A", 255, 4);
+    EXPECT_EQ(TextsOf(log), std::vector<std::string>{"t2  A  (6)"});
+    EXPECT_EQ(log.Lines().back().Severity, 255);
+    log.Add("t3", "A", 0, std::numeric_limits<int>::max());
+    EXPECT_EQ(log.RepeatCount(), std::numeric_limits<int>::max());
+    log.Add("t4", "B", 0, 1);
+    EXPECT_EQ(TextsOf(log),
+              (std::vector<std::string>{
+                  "t3  A  (" + std::to_string(std::numeric_limits<int>::max()) + ")", "t4  B"}));
+    EXPECT_EQ(log.RepeatCount(), 0);
 }
 
 // Records what the log announces, to check that every change is announced around it.

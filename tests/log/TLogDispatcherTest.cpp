@@ -74,6 +74,114 @@ TEST_F(TSingleThreadFixture, DropsEntriesOnceClosed) {
     EXPECT_EQ(DrainRequests, 1);
 }
 
+std::vector<int> SeveritiesOf(const TEventLog& log) {
+    std::vector<int> severities;
+    for (const TLogLine& line : log.Lines()) {
+        severities.push_back(line.Severity);
+    }
+    return severities;
+}
+
+// Counts the lines the log announces as appended or changed.
+class TAnnouncementCounter final : public TEventLogObserver {
+public:
+    int Appended = 0;
+    int Changed = 0;
+
+    void LinesAboutToBeRemoved(std::size_t, std::size_t) override {}
+    void LinesRemoved() override {}
+    void LineAboutToBeAppended(std::size_t) override {}
+    void LineAppended() override { ++Appended; }
+    void LineChanged(std::size_t) override { ++Changed; }
+    void EventLogDestroyed() override {}
+};
+
+// A drain applies a run of the same message at once; the log must end exactly as if each entry
+// had been added on its own: the run's count, the last entry's time and severity.
+TEST(TLogDispatcher, ADrainLeavesTheLogAsEntriesAddedOneByOneWould) {
+    struct TEntry {
+        const char* Text;
+        int Severity;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TEntry> Before; // added on the UI thread before the batch
+        std::vector<TEntry> Batch;
+    };
+    const std::vector<TCase> cases = {
+        {"one message", {}, {{"A", 0}}},
+        {"a run", {}, {{"A", 0}, {"A", 0}, {"A", 0}}},
+        {"runs in turn", {}, {{"A", 0}, {"A", 0}, {"B", 0}, {"A", 0}, {"A", 0}, {"A", 0}}},
+        {"severity changes within a run", {}, {{"A", 0}, {"A", 255}, {"A", 0}, {"A", 255}}},
+        {"the batch repeats the newest line", {{"A", 0}, {"A", 0}}, {{"A", 0}, {"A", 0}, {"B", 0}}},
+        {"the batch repeats the newest line only", {{"B", 0}, {"A", 0}}, {{"A", 255}}},
+        {"an empty message with no line yet", {}, {{"", 0}, {"", 0}, {"C", 0}}},
+        {"more runs than the log keeps",
+         {},
+         {{"1", 0},
+          {"2", 0},
+          {"3", 0},
+          {"4", 0},
+          {"5", 0},
+          {"6", 0},
+          {"7", 0},
+          {"8", 0},
+          {"9", 0},
+          {"10", 0},
+          {"11", 0},
+          {"12", 0},
+          {"13", 0},
+          {"14", 0},
+          {"15", 0},
+          {"16", 0},
+          {"17", 0},
+          {"17", 255},
+          {"18", 0}}},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        TEventLog log;
+        bool onUi = true;
+        TLogDispatcher dispatcher(
+            log, TimeOnly(), [] {}, [&onUi] { return onUi; });
+        TEventLog oneByOne;
+        int second = 0;
+        const auto add = [&](const TEntry& entry) {
+            ++second;
+            dispatcher.AddLogEntry(entry.Text, entry.Severity, Second(second));
+            oneByOne.Add(FormatLogTimeStamp(Second(second), TimeOnly()), entry.Text,
+                         entry.Severity);
+        };
+        for (const TEntry& entry : test.Before) {
+            add(entry);
+        }
+        onUi = false;
+        for (const TEntry& entry : test.Batch) {
+            add(entry);
+        }
+        onUi = true;
+        dispatcher.Drain();
+        EXPECT_EQ(TextsOf(log), TextsOf(oneByOne));
+        EXPECT_EQ(SeveritiesOf(log), SeveritiesOf(oneByOne));
+        EXPECT_EQ(log.RepeatCount(), oneByOne.RepeatCount());
+    }
+}
+
+TEST_F(TSingleThreadFixture, ARunOfRepeatsIsShownOnceWithItsCount) {
+    TAnnouncementCounter announced;
+    Log.SetObserver(&announced);
+    for (int second = 0; second < 50; ++second) {
+        Dispatcher.AddLogEntry("Pfad: /Crosstrainer/werte.mc", 0, Second(second));
+    }
+    FOnUi = true;
+    Dispatcher.Drain();
+    EXPECT_EQ(TextsOf(Log),
+              std::vector<std::string>{"14.12. 09:00:49  Pfad: /Crosstrainer/werte.mc  (49)"});
+    EXPECT_EQ(announced.Appended, 1);
+    EXPECT_EQ(announced.Changed, 1);
+    Log.SetObserver(nullptr);
+}
+
 // A UI thread of its own: runs posted calls in order until stopped.
 class TFakeUiThread {
 public:
@@ -197,19 +305,18 @@ TEST(TLogDispatcher, AppliesEntriesFromManyWorkersInHandOverOrder) {
         dispatcher.Close();
     }
 
-    // Replaying the recorded order into a fresh log must show exactly the same lines.
+    // Replaying the recorded order into a fresh log, one entry at a time, must leave exactly the
+    // same lines; a drain shows a run of repeats once, so it shows no more lines than the replay.
     TEventLog replay;
     TLineRecorder expected(replay);
     replay.SetObserver(&expected);
     for (const THandedOver& entry : handOverOrder) {
         replay.Add(FormatLogTimeStamp(entry.Stamp, TimeOnly()), entry.Text, entry.Severity);
     }
-    ASSERT_EQ(shown.Shown.size(), expected.Shown.size());
-    for (std::size_t i = 0; i < shown.Shown.size(); ++i) {
-        ASSERT_EQ(shown.Shown[i].Text, expected.Shown[i].Text) << "line event " << i;
-        ASSERT_EQ(shown.Shown[i].Severity, expected.Shown[i].Severity) << "line event " << i;
-    }
     EXPECT_EQ(TextsOf(log), TextsOf(replay));
+    EXPECT_EQ(SeveritiesOf(log), SeveritiesOf(replay));
+    EXPECT_EQ(log.RepeatCount(), replay.RepeatCount());
+    EXPECT_LE(shown.Shown.size(), expected.Shown.size());
     EXPECT_EQ(drains.load(), drainRequests.load());
     EXPECT_LE(drainRequests.load(), Workers * PerWorker);
     log.SetObserver(nullptr);
