@@ -118,15 +118,20 @@ bool TCustomIpClient::SendLine(std::string_view text, std::string_view separator
 }
 
 bool TCustomIpClient::SendStreamBytes(TFileStream& stream) {
-    char chunk[512];
+    // Read from the system a block at a time and sent 512 bytes at a time: the chunks and the
+    // sends stay as they are, and a read call per chunk was half of all calls for a large file.
+    constexpr std::size_t ChunkBytes = 512;
+    char block[64 * ChunkBytes];
     for (;;) {
-        const std::size_t count = stream.Read(chunk, sizeof chunk);
+        const std::size_t count = stream.Read(block, sizeof block);
         if (count == 0) {
             return true;
         }
-        iovec piece{chunk, count};
-        if (!SendAll(&piece, 1)) {
-            return false;
+        for (std::size_t offset = 0; offset < count; offset += ChunkBytes) {
+            iovec piece{block + offset, std::min(ChunkBytes, count - offset)};
+            if (!SendAll(&piece, 1)) {
+                return false;
+            }
         }
     }
 }

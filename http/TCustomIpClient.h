@@ -34,8 +34,9 @@ public:
     // now or an earlier one did.
     bool SendLine(std::string_view text, std::string_view separator);
 
-    // Sends `stream` from its current position in chunks of at most 512 bytes, each as soon as
-    // it has been read, until the end of the stream or a failed send. False when a send failed.
+    // Sends `stream` from its current position in chunks of at most 512 bytes, one send each,
+    // until the end of the stream or a failed send. The stream is read 32 KiB at a time and the
+    // chunks of what was read go out at once. False when a send failed.
     // Throws std::system_error when reading the stream fails.
     bool SendStreamBytes(TFileStream& stream);
 

@@ -303,6 +303,21 @@ TEST_P(TSendCallsTest, SendStreamBytesSendsEachChunkOfAtMost512BytesAsItIsRead) 
         EXPECT_EQ(pair.ReceiveAtFar(), content.substr(522));
     }
     {
+        // The file is read from the system in larger blocks; their ends must not show.
+        SCOPED_TRACE("a file of many chunks");
+        const std::string large = Pattern(200 * 512 + 300);
+        const TTempFile largeFile(large);
+        TSocketPair pair(SOCK_SEQPACKET);
+        TCustomIpClient client(std::move(pair.Near));
+        PackOrNot(client);
+        TFileStream stream(largeFile.Path());
+        auto sent = std::async(std::launch::async, [&] { return client.SendStreamBytes(stream); });
+        for (std::size_t offset = 0; offset < large.size(); offset += 512) {
+            ASSERT_EQ(pair.ReceiveAtFar(), large.substr(offset, 512)) << "at " << offset;
+        }
+        EXPECT_TRUE(sent.get());
+    }
+    {
         SCOPED_TRACE("empty file");
         const TTempFile empty("");
         TSocketPair pair(SOCK_SEQPACKET);
