@@ -55,6 +55,12 @@ private:
     bool FReadToEnd = false;
 };
 
+// An answer whose whole text is at hand: the head, then the text with the closing line end.
+void SendWholeText(TCustomIpClient& client, const std::string& text) {
+    SendResponseHead(client);
+    client.SendLine(text, CrLf);
+}
+
 bool FileUnchanged(const TFileStream& file) {
     struct stat now {};
     if (::fstat(file.Handle(), &now) != 0) {
@@ -68,14 +74,12 @@ bool FileUnchanged(const TFileStream& file) {
 void SendAndKeep(TCustomIpClient& client, TFileStream& file, const TTextReader& reader,
                  std::string text, THtmlTextCache* cache) {
     if (!cache || !reader.ReadWholeFile() || !FileUnchanged(file)) {
-        SendResponseHead(client);
-        client.SendLine(text, CrLf);
+        SendWholeText(client, text);
         return;
     }
     const auto kept = std::make_shared<const std::string>(std::move(text));
     cache->Keep(THtmlTextKey::Of(file.Status()), kept);
-    SendResponseHead(client);
-    client.SendLine(*kept, CrLf);
+    SendWholeText(client, *kept);
 }
 
 } // namespace
@@ -83,8 +87,7 @@ void SendAndKeep(TCustomIpClient& client, TFileStream& file, const TTextReader& 
 void SendHtmlText(TCustomIpClient& client, TFileStream& file, THtmlTextCache* cache) {
     if (cache) {
         if (const auto kept = cache->Find(THtmlTextKey::Of(file.Status()))) {
-            SendResponseHead(client);
-            client.SendLine(*kept, CrLf);
+            SendWholeText(client, *kept);
             return;
         }
     }
