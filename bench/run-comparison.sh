@@ -539,6 +539,14 @@ for name in training page big; do
 done
 echo
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }'; }
+# Every answer whole, and at least one per client: a client whose answer came within the second
+# fetches the file again, which is still ten at once.
+huge_answers_whole() {
+    local ok requests
+    ok=$(value ok "$1")
+    requests=$(value requests "$1")
+    [[ $ok == "$requests" && $ok -ge 10 ]] && echo PASS || echo MISS
+}
 huge_peak_mb=$(mb "$huge_peak_kib")
 echo "Ten clients fetching the ${huge_bytes}-byte .html file at once:"
 echo "  $(value ok "$huge_figures") of $(value requests "$huge_figures") answers whole (${huge_body} bytes of body each), $(value elapsed_s "$huge_figures") s"
@@ -546,7 +554,7 @@ if [[ $huge_reset == yes ]]; then
     printf '  peak resident memory %s MB (before: %s MB, after: %s MB) (target < 100 MB): %s\n' \
         "$huge_peak_mb" "$(mb "$huge_rss_before")" "$(mb "$huge_rss_after")" \
         "$(all_pass "$(check "$huge_peak_mb" '<' 100)" \
-            "$([[ $(value ok "$huge_figures") == 10 ]] && echo PASS || echo MISS)")"
+            "$(huge_answers_whole "$huge_figures")")"
 else
     echo "  peak resident memory ${huge_peak_mb} MB over the whole run (the peak could not be reset)"
 fi

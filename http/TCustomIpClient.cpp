@@ -255,10 +255,10 @@ void TCustomIpClient::Close() {
     }
     {
         const std::lock_guard lock(FHandleLock);
-        // The descriptor is this process's only one (accepted with close-on-exec), so closing it
-        // shuts the connection down in both directions, sending what is held back with the FIN,
-        // just as shutdown() would, in one system call less per connection.
-        FConnected = false;
+        if (FConnected) {
+            FSocket.Shutdown(SHUT_RDWR);
+            FConnected = false;
+        }
         FSocket.Close();
     }
     FReceived.clear();

@@ -12,4 +12,8 @@ struct TReadLimits {
     std::size_t MaxHeadBytes = 256 * 1024;
     // Time from the accept after which reading gives up.
     std::chrono::milliseconds HeadTimeout{10'000};
+    // How long the system holds a new connection for its first bytes before it is accepted
+    // anyway (rounded up to the system's retry steps of 1, 3, 7, ... seconds); zero accepts at
+    // once. Set when the server opens.
+    std::chrono::seconds FirstBytesWait{1};
 };

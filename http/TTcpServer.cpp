@@ -22,7 +22,8 @@ constexpr int ListenBacklog = 5;
     throw ESocketOpenError(std::error_code(error, std::generic_category()));
 }
 
-TSocket OpenListeningSocket(in_addr address, std::uint16_t port) {
+TSocket OpenListeningSocket(in_addr address, std::uint16_t port,
+                            std::chrono::seconds firstBytesWait) {
     // Blocking: idle workers wait in accept() on it.
     TSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket.Valid()) {
@@ -41,17 +42,17 @@ TSocket OpenListeningSocket(in_addr address, std::uint16_t port) {
     if (::bind(socket.Handle(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         ThrowSocketOpenError(errno);
     }
+    // A connection is handed to accept() once its first bytes have arrived, so the worker it
+    // wakes finds the request there instead of going back to sleep for it, and a client that
+    // connects and says nothing holds no worker until the system stops waiting for it. Set
+    // before listening, so that it holds for the first connection too. Without the option the
+    // server works as well, only with a wake-up more per request.
+    const int firstBytesSeconds = static_cast<int>(firstBytesWait.count());
+    ::setsockopt(socket.Handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &firstBytesSeconds,
+                 sizeof firstBytesSeconds);
     if (::listen(socket.Handle(), ListenBacklog) != 0) {
         ThrowSocketOpenError(errno);
     }
-    // A connection is handed to accept() once its first bytes have arrived, so the worker it
-    // wakes finds the request there instead of going back to sleep for it, and a client that
-    // connects and says nothing occupies no worker until the system gives up waiting for it
-    // (after about a second it is accepted as before). Without the option the server works as
-    // well, only with a wake-up more per request.
-    const int acceptOnceDataArrivedSeconds = 1;
-    ::setsockopt(socket.Handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &acceptOnceDataArrivedSeconds,
-                 sizeof acceptOnceDataArrivedSeconds);
     return socket;
 }
 
@@ -102,7 +103,7 @@ void TTcpServer::Open() {
     // as such whatever the address.
     const std::uint16_t port = PortFromText(FLocalPort);
     const in_addr address = BindAddressFromText(FLocalHost);
-    TSocket listening = OpenListeningSocket(address, port);
+    TSocket listening = OpenListeningSocket(address, port, ReadLimits.FirstBytesWait);
     const sockaddr_in bound = BoundAddressOf(listening);
     char dotted[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &bound.sin_addr, dotted, sizeof dotted);

@@ -13,7 +13,7 @@ void TEventLog::Add(const std::string& timeStamp, const std::string& text, int s
 }
 
 void TEventLog::Add(const std::string& timeStamp, const std::string& text, int severity,
-                    int times) {
+                    std::size_t times) {
     if (text != FLastLogText) {
         // With repeats after it, the repeat's text replaces this one's, time stamp and all.
         AddLine(timeStamp, text, severity);
@@ -47,10 +47,11 @@ void TEventLog::AddLine(const std::string& timeStamp, const std::string& text, i
 }
 
 void TEventLog::RepeatLastLine(const std::string& timeStamp, const std::string& text, int severity,
-                               int times) {
+                               std::size_t times) {
     // Counting on past two thousand million repeats would overflow; the count stays at the top.
     constexpr int MaxCount = std::numeric_limits<int>::max();
-    FRepeatCount = FRepeatCount > MaxCount - times ? MaxCount : FRepeatCount + times;
+    const auto room = static_cast<std::size_t>(MaxCount - FRepeatCount);
+    FRepeatCount = times >= room ? MaxCount : FRepeatCount + static_cast<int>(times);
     if (FLines.empty()) {
         return;
     }

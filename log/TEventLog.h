@@ -24,7 +24,8 @@ public:
     void Add(const std::string& timeStamp, const std::string& text, int severity);
     // The same as `times` calls of Add with this message, as the last of them leaves the log,
     // with at most one line appended and one changed. `times` must be at least 1.
-    void Add(const std::string& timeStamp, const std::string& text, int severity, int times);
+    void Add(const std::string& timeStamp, const std::string& text, int severity,
+             std::size_t times);
     // Empties the log, so that the next message starts a new line whatever it is. The repeat
     // count is left alone: the next new line resets it.
     void Clear();
@@ -40,7 +41,7 @@ public:
 private:
     void AddLine(const std::string& timeStamp, const std::string& text, int severity);
     void RepeatLastLine(const std::string& timeStamp, const std::string& text, int severity,
-                        int times);
+                        std::size_t times);
     void RemoveOldestLines(std::size_t count);
 
     std::deque<TLogLine> FLines;

@@ -3,7 +3,6 @@
 #include "log/TLogTimeStamp.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -41,7 +40,7 @@ void TLogDispatcher::Drain() {
         });
         const TLogEntry& last = *(end - 1);
         FLog.Add(FormatLogTimeStamp(last.Stamp, FSettings), last.Text, last.Severity,
-                 static_cast<int>(std::min<std::ptrdiff_t>(end - first, INT_MAX)));
+                 static_cast<std::size_t>(end - first));
         first = end;
     }
 }

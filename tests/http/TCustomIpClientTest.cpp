@@ -276,7 +276,7 @@ TEST_P(TSendCallsTest, SendLineHandsTextAndSeparatorOverAsOnePiece) {
     EXPECT_EQ(pair.ReceiveAtFar(), "\r\n");
 }
 
-TEST_P(TSendCallsTest, SendStreamBytesSendsEachChunkOfAtMost512BytesAsItIsRead) {
+TEST_P(TSendCallsTest, SendStreamBytesSendsEachChunkOfAtMost512BytesInASendOfItsOwn) {
     const std::string content = Pattern(1025);
     const TTempFile file(content);
     {

@@ -25,6 +25,7 @@
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -328,23 +329,31 @@ TEST_F(TTcpServerTest, EleventhConnectionWaitsUntilOneOfTenBusyHandlersReturns) 
     EXPECT_EQ(WorkerThreads(), 10);
 }
 
-// A connection is taken only once its request has begun to arrive: a client that connects and
-// says nothing wakes no worker and holds none, and the one behind it with a request is served
-// first. The system holds such a connection for about a second before it is accepted anyway.
+// A connection is taken only once its request has begun to arrive: clients that connect and say
+// nothing wake no worker and hold none, and the one behind them with a request is served first.
 TEST_F(TTcpServerTest, ConnectionsThatSayNothingYetWakeNoWorker) {
     std::mutex mutex;
-    std::vector<std::string> firstLines;
+    int accepted = 0;
+    // The order in which connections were handed to the handler, and their first lines.
+    std::vector<std::pair<int, std::string>> handled;
     Server.OnAccept = [&](TTcpServer&, TCustomIpClient& client) {
+        int order = 0;
+        {
+            const std::lock_guard lock(mutex);
+            order = ++accepted;
+        }
         const std::string line = client.ReadLine(CRLF);
         {
             const std::lock_guard lock(mutex);
-            firstLines.push_back(line);
+            handled.emplace_back(order, line);
         }
         client.SendLine("echo: " + line, CRLF);
     };
+    // Long enough that the system keeps the silent connections for the whole test, however
+    // slowly it runs.
+    Server.ReadLimits.FirstBytesWait = 30s;
     Start("127.0.0.1", "");
-    // Fewer than the backlog holds: beyond it the system accepts at once, as if the option were
-    // not set, rather than keep more connections half-open.
+    // Fewer than the backlog: the system keeps no more connections waiting for their first bytes.
     std::vector<std::unique_ptr<TRawConnection>> silent;
     for (int index = 0; index < 4; ++index) {
         silent.push_back(std::make_unique<TRawConnection>(Server.BoundPort()));
@@ -352,11 +361,11 @@ TEST_F(TTcpServerTest, ConnectionsThatSayNothingYetWakeNoWorker) {
     EXPECT_EQ(Exchange(Server.BoundPort(), "request" + CRLF), "echo: request" + CRLF);
     {
         const std::lock_guard lock(mutex);
-        EXPECT_EQ(firstLines, std::vector<std::string>{"request"})
-            << "silent connections were accepted before the request";
+        const std::vector<std::pair<int, std::string>> requestFirst = {{1, "request"}};
+        EXPECT_EQ(handled, requestFirst) << "silent connections were accepted before the request";
     }
     EXPECT_EQ(WorkerThreads(), 1);
-    // Still served once they speak.
+    // Served once they speak.
     for (const auto& connection : silent) {
         connection->Send("late" + CRLF);
     }

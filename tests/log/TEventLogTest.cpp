@@ -124,6 +124,8 @@ TEST(TEventLog, ManyRepeatsAtOnceCountLikeSingleOnesAndStopAtTheTop) {
               (std::vector<std::string>{
                   "t3  A  (" + std::to_string(std::numeric_limits<int>::max()) + ")", "t4  B"}));
     EXPECT_EQ(log.RepeatCount(), 0);
+    log.Add("t5", "B", 0, std::size_t{1} << 40);
+    EXPECT_EQ(log.RepeatCount(), std::numeric_limits<int>::max());
 }
 
 // Records what the log announces, to check that every change is announced around it.

@@ -30,6 +30,9 @@ TEST(TSlowClientsTest, TenSilentClientsHoldTheEleventhOnlyUntilTheHeadTimeLimit)
     root.WriteFile("a.txt", "A");
     TReadLimits limits;
     limits.HeadTimeout = 500ms;
+    // Accepted at once rather than when the system stops waiting for their first bytes, so
+    // that each holds a worker from its connect on.
+    limits.FirstBytesWait = 0s;
     TWatchedServer server(root.Path() + "/", limits);
 
     // One after the other, so that each is held by a worker and none waits in the listen queue.
