@@ -118,8 +118,8 @@ bool TCustomIpClient::SendLine(std::string_view text, std::string_view separator
 }
 
 bool TCustomIpClient::SendStreamBytes(TFileStream& stream) {
-    // Read from the system a block at a time and sent 512 bytes at a time: the chunks and the
-    // sends stay as they are, and a read call per chunk was half of all calls for a large file.
+    // The file is read a block at a time and sent 512 bytes at a time: the chunks and the sends
+    // stay as they are, and a read call per chunk was half of all calls for a large file.
     constexpr std::size_t ChunkBytes = 512;
     char block[64 * ChunkBytes];
     for (;;) {

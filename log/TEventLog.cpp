@@ -14,6 +14,9 @@ void TEventLog::Add(const std::string& timeStamp, const std::string& text, int s
 
 void TEventLog::Add(const std::string& timeStamp, const std::string& text, int severity,
                     std::size_t times) {
+    if (times == 0) {
+        return;
+    }
     if (text != FLastLogText) {
         // With repeats after it, the repeat's text replaces this one's, time stamp and all.
         AddLine(timeStamp, text, severity);

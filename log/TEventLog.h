@@ -23,7 +23,7 @@ public:
     // oldest lines and appends a new one.
     void Add(const std::string& timeStamp, const std::string& text, int severity);
     // The same as `times` calls of Add with this message, as the last of them leaves the log,
-    // with at most one line appended and one changed. `times` must be at least 1.
+    // with at most one line appended and one changed; nothing when `times` is 0.
     void Add(const std::string& timeStamp, const std::string& text, int severity,
              std::size_t times);
     // Empties the log, so that the next message starts a new line whatever it is. The repeat

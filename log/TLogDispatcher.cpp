@@ -33,7 +33,7 @@ void TLogDispatcher::Drain() {
     const std::vector<TLogEntry> entries = FHandOver.TakeAll();
     // A run of the same message ends as one line with a count, showing the time and severity of
     // its last entry, so each run is applied at once: under load most entries are repeats, and
-    // formatting and showing every one of them cost the UI thread more than the requests did.
+    // formatting and showing every one of them was most of the UI thread's work.
     for (auto first = entries.begin(); first != entries.end();) {
         const auto end = std::find_if(first + 1, entries.end(), [&](const TLogEntry& entry) {
             return entry.Text != first->Text;

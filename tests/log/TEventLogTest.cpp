@@ -126,6 +126,8 @@ TEST(TEventLog, ManyRepeatsAtOnceCountLikeSingleOnesAndStopAtTheTop) {
     EXPECT_EQ(log.RepeatCount(), 0);
     log.Add("t5", "B", 0, std::size_t{1} << 40);
     EXPECT_EQ(log.RepeatCount(), std::numeric_limits<int>::max());
+    log.Add("t6", "C", 0, 0);
+    EXPECT_EQ(log.LastLogText(), "B") << "no repeat at all adds nothing";
 }
 
 // Records what the log announces, to check that every change is announced around it.
