@@ -36,6 +36,14 @@ QFont TLogListView::LogFont() {
     return font;
 }
 
+void TLogListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles) {
+    // Every row is as high as the next and as wide as the list, so a line whose text changed
+    // only needs painting again. QListView would lay out and repaint every row instead, and with
+    // a repeat counted on each hand-over under load that was most of the window's work.
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void TLogListView::UseOwnColours() {
     // A coloured group box passes its palette on to its children; the log keeps the system's
     // list and selection colours instead.

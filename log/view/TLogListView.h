@@ -21,6 +21,10 @@ public:
     // is inherited from the parent's font.
     static QFont LogFont();
 
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+
 private:
     void UseOwnColours();
 

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -97,6 +99,46 @@ TEST_F(TLogListViewTest, EveryLineShowsItsWholeTextAsToolTip) {
     }
     EXPECT_NE(QToolTip::text().indexOf(QStringLiteral("/ende.html")), -1);
     QToolTip::hideText();
+}
+
+// Gathers what a widget is asked to paint.
+struct TPaintedRegion : QObject {
+    QRegion Painted;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            Painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(TLogListViewTest, ARepeatPaintsOnlyItsOwnLineAndShowsWhatAFreshListShows) {
+    for (int i = 1; i <= 5; ++i) {
+        Log.Add("14.12.2024 09:05:07", "Pfad: /" + std::to_string(i), 0);
+    }
+    GroupBox.show();
+    QApplication::processEvents();
+    TPaintedRegion painted;
+    View->viewport()->installEventFilter(&painted);
+
+    Log.Add("14.12.2024 09:05:08", "Pfad: /5", 0, 41);
+    QApplication::processEvents();
+    QApplication::processEvents(); // a layout put off until later would run by now
+
+    const QModelIndex last = View->model()->index(4, 0);
+    EXPECT_EQ(painted.Painted, QRegion(View->visualRect(last)));
+    QGroupBox freshBox;
+    freshBox.setFont(GroupBox.font());
+    freshBox.setPalette(GroupBox.palette());
+    freshBox.resize(GroupBox.size());
+    auto* fresh = new TLogListView(Log, &freshBox);
+    fresh->setGeometry(View->geometry());
+    fresh->setFocusPolicy(Qt::NoFocus); // no focus frame that the other list does not have
+    freshBox.show();
+    QApplication::processEvents();
+    EXPECT_EQ(View->viewport()->grab().toImage(), fresh->viewport()->grab().toImage());
+    EXPECT_EQ(last.data().toString(), QStringLiteral("14.12.2024 09:05:08  Pfad: /5  (41)"));
 }
 
 } // namespace
