@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -111,23 +112,35 @@ struct TPaintedRegion : QObject {
         }
         return QObject::eventFilter(watched, event);
     }
+
+    // Runs the event loop until a pass paints nothing more, so that work put off to a timer
+    // has run too, and returns what was painted from the start.
+    QRegion PaintedUntilSettled() {
+        for (int pass = 0; pass < 20; ++pass) {
+            const QRegion before = Painted;
+            QApplication::processEvents();
+            if (pass > 0 && Painted == before) {
+                break;
+            }
+        }
+        return std::exchange(Painted, QRegion());
+    }
 };
 
 TEST_F(TLogListViewTest, ARepeatPaintsOnlyItsOwnLineAndShowsWhatAFreshListShows) {
     for (int i = 1; i <= 5; ++i) {
         Log.Add("14.12.2024 09:05:07", "Pfad: /" + std::to_string(i), 0);
     }
-    GroupBox.show();
-    QApplication::processEvents();
     TPaintedRegion painted;
     View->viewport()->installEventFilter(&painted);
+    GroupBox.show();
+    painted.PaintedUntilSettled();
 
     Log.Add("14.12.2024 09:05:08", "Pfad: /5", 0, 41);
-    QApplication::processEvents();
-    QApplication::processEvents(); // a layout put off until later would run by now
+    const QRegion repainted = painted.PaintedUntilSettled();
 
     const QModelIndex last = View->model()->index(4, 0);
-    EXPECT_EQ(painted.Painted, QRegion(View->visualRect(last)));
+    EXPECT_EQ(repainted, QRegion(View->visualRect(last)));
     QGroupBox freshBox;
     freshBox.setFont(GroupBox.font());
     freshBox.setPalette(GroupBox.palette());
