@@ -5,11 +5,13 @@ set(CPACK_PACKAGE_NAME quorvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Cross-trainer dashboard served from a desktop window")
+# One line each, as Debian shows them: no line longer than 80 columns.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "From one window, an operator runs a minimal HTTP server on a chosen address and port. It "
-    "serves a web dashboard for a cross-trainer and answers requests for the training data with "
-    "simulated training values. The program may bind port 80 without running as root.")
-set(CPACK_PACKAGE_CONTACT "Quorvane developers <quorvane@localhost>")
+    "From one window, an operator runs a minimal HTTP server on a chosen address\n"
+    "and port. It serves a web dashboard for a cross-trainer and answers requests\n"
+    "for the training data with simulated training values. The program may bind\n"
+    "port 80 without running as root.")
+set(CPACK_PACKAGE_CONTACT "Quorvane developers <quorvane@quorvane.org>")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
@@ -29,6 +31,34 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/postinst.in
                                 WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+
+# The documents Debian asks of every package: the licence, the changelog and the manual page.
+# The last two are compressed as Debian wants them, with gzip -9 and without the file's name and
+# time, so that the same sources give the same package. Done on configuring, and again whenever
+# a source changes, so that packing, which builds no more than the program, finds them made.
+find_program(QUORVANE_GZIP gzip REQUIRED)
+function(quorvane_gzip source compressed)
+    execute_process(COMMAND ${QUORVANE_GZIP} -9 -n -c ${source}
+                    OUTPUT_FILE ${compressed} COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+set(_package_docs ${CMAKE_BINARY_DIR}/packaging)
+set(_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_changelog})
+file(STRINGS ${_changelog} _latest_change LIMIT_COUNT 1)
+if(NOT _latest_change MATCHES "^quorvane \\(([^)]*)\\) "
+   OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "packaging/changelog begins with '${_latest_change}', not with an entry "
+                        "for the version ${PROJECT_VERSION}: add one at its top")
+endif()
+# The project is its own upstream, a native package in Debian's terms: its changelog is
+# changelog.gz, not changelog.Debian.gz.
+quorvane_gzip(${_changelog} ${_package_docs}/changelog.gz)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/quorvane.1.in ${_package_docs}/quorvane.1 @ONLY)
+quorvane_gzip(${_package_docs}/quorvane.1 ${_package_docs}/quorvane.1.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${_package_docs}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvane)
+install(FILES ${_package_docs}/quorvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # cpack packs what is built; `make package` and the package test build the program first, so
 # packing does not build every test as well.
