@@ -13,8 +13,9 @@ test=("${build[@]}" chromium firefox-esr fonts-dejavu-core)
 # locale whose decimal separator takes more than one byte.
 test+=(xvfb libxcb1-dev locales-all)
 # dpkg-dev and file: CPack works out the package's dependencies with dpkg-shlibdeps, which it
-# runs on the files that `file` calls executables. libcap2-bin: getcap, setcap.
-packaging=(dpkg-dev file libcap2-bin)
+# runs on the files that `file` calls executables. libcap2-bin: getcap, setcap. lintian: the
+# package test checks the package with Debian's own rules.
+packaging=(dpkg-dev file libcap2-bin lintian)
 package=("${build[@]}" "${packaging[@]}")
 ci=("${test[@]}" "${packaging[@]}" clang libclang-rt-14-dev)
 # linux-perf: the benchmark counts the servers' system calls with perf stat.

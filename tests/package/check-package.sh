@@ -13,6 +13,7 @@ if dpkg-query -W -f='${db:Status-Abbrev}' quorvane 2>/dev/null | grep -q '^.[^n]
 fi
 command -v runuser >/dev/null || fail "runuser is missing (util-linux)"
 command -v getcap >/dev/null || fail "getcap is missing (libcap2-bin)"
+command -v lintian >/dev/null || fail "lintian is missing (scripts/install-deps.sh package)"
 
 work=$(mktemp -d)
 chmod 755 "$work" # apt reads the package as its own user
@@ -47,6 +48,12 @@ package=$(echo "$work"/out/quorvane_*.deb)
 [[ -f $package ]] || fail "cpack made no quorvane_*.deb"
 dpkg-deb --field "$package" Depends | grep -q 'libqt6widgets6' ||
     fail "the package does not depend on the Qt runtime: $(dpkg-deb --field "$package" Depends)"
+
+# Debian's own checks of a package, as an ordinary user (lintian advises against root). Every
+# error and warning fails the test; the informational notes do not.
+echo "--- lintian"
+runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME=/ lintian --fail-on error,warning "$package" ||
+    fail "lintian finds errors or warnings in the package (lines E: and W: above)"
 
 echo "--- installing $(basename "$package")"
 installed=true
