@@ -48,8 +48,8 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_changelog})
 file(STRINGS ${_changelog} _latest_change LIMIT_COUNT 1)
 if(NOT _latest_change MATCHES "^quorvane \\(([^)]*)\\) "
    OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR "packaging/changelog begins with '${_latest_change}', not with an entry "
-                        "for the version ${PROJECT_VERSION}: add one at its top")
+    message(FATAL_ERROR "packaging/changelog does not begin with an entry for the version "
+                        "${PROJECT_VERSION}: add one at its top")
 endif()
 # The project is its own upstream, a native package in Debian's terms: its changelog is
 # changelog.gz, not changelog.Debian.gz.
