@@ -240,6 +240,9 @@ void TDashboardTest::VerifySessionReloaded(const QJsonObject& reloaded) {
 void TDashboardTest::VerifyWorkoutKept(const QJsonObject& saved, const QJsonObject& waiting) {
     const QJsonObject summary = saved[QStringLiteral("summary")].toObject();
     VerifyRendered(summary);
+    // Over the message that waits for the server, which is shown meanwhile.
+    QVERIFY2(summary[QStringLiteral("messageShown")].toBool(), Json(summary));
+    QVERIFY2(summary[QStringLiteral("summaryOnTop")].toBool(), Json(summary));
     const QString summaryText = summary[QStringLiteral("summaryText")].toString();
     for (const QString& part : {QStringLiteral("Dauer"), QStringLiteral("Tempo im Mittel"),
                                 QStringLiteral("Puls im Mittel"), QStringLiteral("Puls höchstens"),

@@ -116,6 +116,12 @@ async function observe(page) {
                 clippedTexts.push(shown.slice(0, 40));
             }
         }
+        // Nothing covers the middle of the box: a person can read it.
+        const onTop = (box) => {
+            const area = box.getBoundingClientRect();
+            const hit = document.elementFromPoint(area.left + area.width / 2, area.top + area.height / 2);
+            return !!hit && box.contains(hit);
+        };
         const dot = getComputedStyle(document.getElementById('verbindung'), '::before');
         const video = document.getElementById('wachvideo');
         const root = document.scrollingElement;
@@ -148,6 +154,7 @@ async function observe(page) {
             summaryShown: !document.getElementById('zusammenfassung').hidden,
             summaryText: document.getElementById('zusammenfassung').hidden ? ''
                 : document.getElementById('zusammenfassung').innerText,
+            summaryOnTop: onTop(document.querySelector('#zusammenfassung .meldung')),
             overflowing,
             fitsViewport: root.scrollWidth <= innerWidth && root.scrollHeight <= innerHeight,
             viewport: { width: innerWidth, height: innerHeight },
