@@ -332,8 +332,11 @@ async function main() {
         return 2;
     }
     // A fresh profile of its own each time, removed again on close.
-    fs.rmSync(downloadFolder, { recursive: true, force: true });
-    fs.mkdirSync(downloadFolder, { recursive: true });
+    // Only the training walk saves files; the other runs leave its files for a look afterwards.
+    if (mode === 'live') {
+        fs.rmSync(downloadFolder, { recursive: true, force: true });
+        fs.mkdirSync(downloadFolder, { recursive: true });
+    }
     const browser = await puppeteer.launch({
         browser: settings.browser,
         executablePath: settings.executablePath,
