@@ -102,8 +102,8 @@ class TDashboardTest : public QObject {
 
 private slots:
     void initTestCase();
-    void valuesAppearAdvanceAndSurviveAServerRestartOnPort80_data();
-    void valuesAppearAdvanceAndSurviveAServerRestartOnPort80();
+    void aWorkoutOnATabletOverPlainHttpOnPort80_data();
+    void aWorkoutOnATabletOverPlainHttpOnPort80();
     void firefoxShowsTheValuesOnOtherPortsToo();
     void chromiumExplainsOtherPortsInGerman();
 
@@ -311,13 +311,13 @@ void TDashboardTest::VerifyPageStayedAtHome(BrowserCheck& browser) {
     QVERIFY2(browser.WaitForSuccess(StepTimeoutMs), browser.Diagnostics());
 }
 
-void TDashboardTest::valuesAppearAdvanceAndSurviveAServerRestartOnPort80_data() {
+void TDashboardTest::aWorkoutOnATabletOverPlainHttpOnPort80_data() {
     QTest::addColumn<QString>("engine");
     QTest::newRow("Chromium") << QStringLiteral("chromium");
     QTest::newRow("Firefox ESR") << QStringLiteral("firefox");
 }
 
-void TDashboardTest::valuesAppearAdvanceAndSurviveAServerRestartOnPort80() {
+void TDashboardTest::aWorkoutOnATabletOverPlainHttpOnPort80() {
     QFETCH(QString, engine);
     const auto fixture = WindowInDist();
     fixture->SelectLocalhost(QStringLiteral("80"));

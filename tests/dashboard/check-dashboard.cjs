@@ -242,22 +242,22 @@ async function runKeepAwake(browser, page) {
     report('AWAKE', { tapped, hidden, shownAgain });
 }
 
-function savedFiles() {
-    return fs.existsSync(downloadFolder)
-        ? fs.readdirSync(downloadFolder).filter((name) => /\.(csv|tcx)$/.test(name)) : [];
-}
-
-// Downloads are written by the browser in its own time: wait for both finished files.
+// Downloads are written by the browser in its own time, first under a temporary name (Firefox
+// also puts an empty file under the final one meanwhile): wait until both files are complete.
 async function waitForDownloads() {
     const until = Date.now() + STEP_TIMEOUT_MS;
     while (Date.now() < until) {
-        const names = savedFiles();
-        if (names.some((name) => name.endsWith('.csv')) && names.some((name) => name.endsWith('.tcx'))) {
-            return names.map((name) => path.join(downloadFolder, name));
+        const names = fs.readdirSync(downloadFolder);
+        const saved = names.filter((name) => /\.(csv|tcx)$/.test(name) &&
+                                            fs.statSync(path.join(downloadFolder, name)).size > 0);
+        const inProgress = names.some((name) => /\.(part|crdownload)$/.test(name));
+        if (!inProgress && saved.some((name) => name.endsWith('.csv')) &&
+            saved.some((name) => name.endsWith('.tcx'))) {
+            return saved.map((name) => path.join(downloadFolder, name));
         }
         await new Promise((resolve) => setTimeout(resolve, 100));
     }
-    report('FAILED', { step: 'downloads', found: fs.existsSync(downloadFolder) ? fs.readdirSync(downloadFolder) : [] });
+    report('FAILED', { step: 'downloads', found: fs.readdirSync(downloadFolder) });
     throw new Error('the files were not saved');
 }
 
