@@ -12,6 +12,8 @@ test=("${build[@]}" chromium firefox-esr fonts-dejavu-core)
 # Window titles as the window system sees them (an X server of its own, read over xcb), and a
 # locale whose decimal separator takes more than one byte.
 test+=(xvfb libxcb1-dev locales-all)
+# xmllint: the dashboard test validates the saved training file against its schema.
+test+=(libxml2-utils)
 # dpkg-dev and file: CPack works out the package's dependencies with dpkg-shlibdeps, which it
 # runs on the files that `file` calls executables. libcap2-bin: getcap, setcap. lintian: the
 # package test checks the package with Debian's own rules.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDebug>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,7 +75,12 @@ public:
             },
             timeoutMs);
         ReadEvents();
-        return FEvents.contains(event);
+        if (!FEvents.contains(event)) {
+            // In full: a test's failure message is cut short.
+            qWarning().noquote() << Diagnostics();
+            return false;
+        }
+        return true;
     }
 
     // Spins the event loop until the script has ended; true when it ended with exit code 0.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
 
@@ -50,6 +51,44 @@ QString Screenshot(const QString& engine, const char* name) {
     return BrowserCheck::Folder() + '/' + prefix + QLatin1String(name);
 }
 
+// The saved files of the SAVED report, by their ending.
+QString SavedFile(const QJsonObject& saved, const QString& ending) {
+    for (const QJsonValue& file : saved[QStringLiteral("files")].toArray()) {
+        if (file.toString().endsWith(ending)) {
+            return file.toString();
+        }
+    }
+    return {};
+}
+
+QStringList Lines(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}
+
+// The text of every element of that name in a TCX file, in document order.
+QStringList TcxTexts(const QString& fileName, const QString& element) {
+    QFile file(fileName);
+    QStringList texts;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return texts;
+    }
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == element) {
+            texts << reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+    }
+    return texts;
+}
+
 bool IsPng(const QString& fileName) {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8) &&
@@ -63,8 +102,8 @@ class TDashboardTest : public QObject {
 
 private slots:
     void initTestCase();
-    void valuesAppearAdvanceAndSurviveAServerRestartOnPort80_data();
-    void valuesAppearAdvanceAndSurviveAServerRestartOnPort80();
+    void aWorkoutOnATabletOverPlainHttpOnPort80_data();
+    void aWorkoutOnATabletOverPlainHttpOnPort80();
     void firefoxShowsTheValuesOnOtherPortsToo();
     void chromiumExplainsOtherPortsInGerman();
 
@@ -76,6 +115,13 @@ private:
     static void VerifyLiveValues(const QJsonObject& live, const QString& engine);
     static std::unique_ptr<WindowFixture> StartOnFreePort();
     static void VerifyPageStayedAtHome(BrowserCheck& browser);
+    // START and AWAKE: on plain http a tap starts the keep-awake video, and showing the page
+    // again restarts it.
+    static void VerifyScreenKeptOn(BrowserCheck& browser);
+    // RELOADED: the session came back after a reload.
+    static void VerifySessionReloaded(const QJsonObject& reloaded);
+    // SAVED: the summary, and both files with every sample.
+    static void VerifyWorkoutKept(const QJsonObject& saved, const QJsonObject& waiting);
 };
 
 void TDashboardTest::initTestCase() {
@@ -107,6 +153,11 @@ void TDashboardTest::VerifyRendered(const QJsonObject& seen) {
     QCOMPARE(seen[QStringLiteral("bodyBackground")].toString(), QStringLiteral("rgb(11, 15, 20)"));
     QVERIFY2(seen[QStringLiteral("overflowing")].toArray().isEmpty(), Json(seen));
     QVERIFY2(seen[QStringLiteral("fitsViewport")].toBool(), Json(seen));
+    // Readable from two metres: every text at least 32 px but the chart's axis labels, none cut
+    // off, and a connection dot whose colour shows from there.
+    QVERIFY2(seen[QStringLiteral("smallTexts")].toArray().isEmpty(), Json(seen));
+    QVERIFY2(seen[QStringLiteral("clippedTexts")].toArray().isEmpty(), Json(seen));
+    QVERIFY2(seen[QStringLiteral("dotPx")].toDouble() >= 24, Json(seen));
 }
 
 void TDashboardTest::VerifyLiveValues(const QJsonObject& live, const QString& engine) {
@@ -125,6 +176,10 @@ void TDashboardTest::VerifyLiveValues(const QJsonObject& live, const QString& en
              Json(first));
     QCOMPARE(first[QStringLiteral("connection")].toString(), QStringLiteral("live"));
     QVERIFY(!first[QStringLiteral("messageShown")].toBool());
+    QCOMPARE(first[QStringLiteral("trainingTimeLabel")].toString(),
+             QStringLiteral("Trainingszeit"));
+    QCOMPARE(first[QStringLiteral("legend")].toString(),
+             QStringLiteral("Strecke (km) Energie (kcal)"));
 
     // They advance with the window's tick and the wall clock.
     QVERIFY2(Number(Value(second, "Strecke")) > Number(Value(first, "Strecke")), Json(live));
@@ -143,6 +198,111 @@ void TDashboardTest::VerifyLiveValues(const QJsonObject& live, const QString& en
     QVERIFY(IsPng(Screenshot(engine, "dashboard-live-portrait.png")));
 }
 
+void TDashboardTest::VerifyScreenKeptOn(BrowserCheck& browser) {
+    const QJsonObject start =
+        browser.Event(QStringLiteral("START"))[QStringLiteral("start")].toObject();
+    // A tablet's address: no secure context, so no Wake Lock API; the page asks for a tap.
+    QVERIFY2(!start[QStringLiteral("secureContext")].toBool(), Json(start));
+    QVERIFY2(!start[QStringLiteral("wakeLockApi")].toBool(), Json(start));
+    QCOMPARE(start[QStringLiteral("wakeNote")].toString(),
+             QStringLiteral("Tippen, damit der Bildschirm anbleibt"));
+    QVERIFY2(start[QStringLiteral("wakeVideo")].toObject()[QStringLiteral("paused")].toBool(),
+             Json(start));
+
+    const QJsonObject awake = browser.Event(QStringLiteral("AWAKE"));
+    const QJsonObject hidden = awake[QStringLiteral("hidden")].toObject();
+    QVERIFY2(hidden[QStringLiteral("hidden")].toBool(), Json(hidden));
+    for (const QJsonObject& seen : {awake[QStringLiteral("tapped")].toObject(),
+                                    awake[QStringLiteral("shownAgain")].toObject()}) {
+        QCOMPARE(seen[QStringLiteral("wakeNote")].toString(),
+                 QStringLiteral("Bildschirm bleibt an"));
+        // The video from inside the page, not from anywhere else.
+        QCOMPARE(seen[QStringLiteral("wakeVideo")].toObject()[QStringLiteral("source")].toString(),
+                 QStringLiteral("data:video/webm;"));
+        QVERIFY(!seen[QStringLiteral("hidden")].toBool());
+    }
+}
+
+void TDashboardTest::VerifySessionReloaded(const QJsonObject& reloaded) {
+    const QJsonObject before = reloaded[QStringLiteral("before")].toObject();
+    const QJsonObject restored = reloaded[QStringLiteral("restored")].toObject();
+    QVERIFY2(!before[QStringLiteral("chartStart")].toString().isEmpty(), Json(before));
+    QCOMPARE(restored[QStringLiteral("chartStart")].toString(),
+             before[QStringLiteral("chartStart")].toString());
+    QVERIFY2(restored[QStringLiteral("chartPoints")].toInt() >=
+                 before[QStringLiteral("chartPoints")].toInt(),
+             Json(reloaded));
+    // A new page has seen no tap yet.
+    QCOMPARE(restored[QStringLiteral("wakeNote")].toString(),
+             QStringLiteral("Tippen, damit der Bildschirm anbleibt"));
+}
+
+void TDashboardTest::VerifyWorkoutKept(const QJsonObject& saved, const QJsonObject& waiting) {
+    const QJsonObject summary = saved[QStringLiteral("summary")].toObject();
+    VerifyRendered(summary);
+    // Over the message that waits for the server, which is shown meanwhile.
+    QVERIFY2(summary[QStringLiteral("messageShown")].toBool(), Json(summary));
+    QVERIFY2(summary[QStringLiteral("summaryOnTop")].toBool(), Json(summary));
+    const QString summaryText = summary[QStringLiteral("summaryText")].toString();
+    for (const QString& part : {QStringLiteral("Dauer"), QStringLiteral("Tempo im Mittel"),
+                                QStringLiteral("Puls im Mittel"), QStringLiteral("Puls höchstens"),
+                                QStringLiteral("TCX speichern"), QStringLiteral("CSV speichern"),
+                                QStringLiteral("Weiter")}) {
+        QVERIFY2(summaryText.contains(part),
+                 qPrintable(part + QStringLiteral(" is missing in: ") + summaryText));
+    }
+
+    // CSV: the wire's keys as the header, then one row per sample the page received.
+    const int fetched = saved[QStringLiteral("fetched")].toInt();
+    const QStringList csv = Lines(SavedFile(saved, QStringLiteral(".csv")));
+    QVERIFY2(fetched >= 8, Json(saved));
+    QCOMPARE(csv.size(), fetched + 1);
+    const QStringList keys = csv.first().split(QLatin1Char(';'));
+    QCOMPARE(keys.mid(0, 6), (QStringList{QStringLiteral("Trainingzeit"), QStringLiteral("Strecke"),
+                                          QStringLiteral("Tempo"), QStringLiteral("Energie"),
+                                          QStringLiteral("Puls"), QStringLiteral("Statuszeile1")}));
+    for (const QString& key : keys.mid(6)) {
+        QVERIFY2(key == QStringLiteral("Stz2S") || key == QStringLiteral("Stz2F") ||
+                     key == QStringLiteral("Stz2"),
+                 qPrintable(csv.first()));
+    }
+    for (const QString& row : csv.mid(1)) {
+        const QStringList fields = row.split(QLatin1Char(';'));
+        QVERIFY2(fields.size() == keys.size() && Matches(fields[0], R"(\d\d:\d\d:\d\d)") &&
+                     Matches(fields[1], R"(\d+,\d\d)") && fields[4] == QStringLiteral("92"),
+                 qPrintable(row));
+    }
+    const QStringList first = csv[1].split(QLatin1Char(';'));
+    const QStringList last = csv.last().split(QLatin1Char(';'));
+    QCOMPARE(last[1], Value(waiting, "Strecke"));
+
+    // TCX: valid, one track point per sample, "Strecke" counted in kilometres and "Energie" in
+    // kilocalories from the session's first sample on.
+    const QString tcx = SavedFile(saved, QStringLiteral(".tcx"));
+    const QString schema = BrowserCheck::Folder() + QStringLiteral("/tcx-v2-subset.xsd");
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"),
+                  {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, tcx});
+    QVERIFY2(xmllint.waitForFinished(60000),
+             "xmllint did not run: `make test` installs libxml2-utils");
+    QVERIFY2(xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0,
+             xmllint.readAllStandardError());
+    QCOMPARE(TcxTexts(tcx, QStringLiteral("Trackpoint")).size(), fetched);
+    const QStringList distances = TcxTexts(tcx, QStringLiteral("DistanceMeters"));
+    QCOMPARE(distances.size(), fetched + 1);
+    const double metres = (Number(last[1]) - Number(first[1])) * 1000;
+    QVERIFY2(qAbs(distances.first().toDouble() - metres) < 0.01, qPrintable(distances.first()));
+    QCOMPARE(distances.last(), distances.first());
+    QCOMPARE(distances[1], QStringLiteral("0.0"));
+    const QStringList calories = TcxTexts(tcx, QStringLiteral("Calories"));
+    QCOMPARE(calories.size(), 1);
+    QVERIFY2(qAbs(calories.first().toDouble() - (Number(last[3]) - Number(first[3]))) <= 0.5 + 1e-9,
+             qPrintable(calories.first()));
+    QCOMPARE(TcxTexts(tcx, QStringLiteral("HeartRateBpm")).size(), fetched);
+    QCOMPARE(TcxTexts(tcx, QStringLiteral("MaximumHeartRateBpm")),
+             QStringList{QStringLiteral("92")});
+}
+
 // The page asked nothing of any other origin, raised no script error, and the script ended well.
 void TDashboardTest::VerifyPageStayedAtHome(BrowserCheck& browser) {
     const QJsonObject done = browser.Event(QStringLiteral("DONE"));
@@ -151,13 +311,13 @@ void TDashboardTest::VerifyPageStayedAtHome(BrowserCheck& browser) {
     QVERIFY2(browser.WaitForSuccess(StepTimeoutMs), browser.Diagnostics());
 }
 
-void TDashboardTest::valuesAppearAdvanceAndSurviveAServerRestartOnPort80_data() {
+void TDashboardTest::aWorkoutOnATabletOverPlainHttpOnPort80_data() {
     QTest::addColumn<QString>("engine");
     QTest::newRow("Chromium") << QStringLiteral("chromium");
     QTest::newRow("Firefox ESR") << QStringLiteral("firefox");
 }
 
-void TDashboardTest::valuesAppearAdvanceAndSurviveAServerRestartOnPort80() {
+void TDashboardTest::aWorkoutOnATabletOverPlainHttpOnPort80() {
     QFETCH(QString, engine);
     const auto fixture = WindowInDist();
     fixture->SelectLocalhost(QStringLiteral("80"));
@@ -174,10 +334,17 @@ void TDashboardTest::valuesAppearAdvanceAndSurviveAServerRestartOnPort80() {
                              .arg(QString::fromStdString(*line))));
     }
 
+    // As a tablet reaches it: by a host name, over plain http.
     BrowserCheck browser(engine, QStringLiteral("live"),
-                         QStringLiteral("http://localhost:80/Crosstrainer/index.html"));
+                         QStringLiteral("http://quorvane-tablet.test/Crosstrainer/index.html"));
     QVERIFY2(browser.WaitFor(QStringLiteral("LIVE"), StartTimeoutMs), browser.Diagnostics());
+    VerifyScreenKeptOn(browser);
     VerifyLiveValues(browser.Event(QStringLiteral("LIVE")), engine);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QVERIFY2(browser.WaitFor(QStringLiteral("RELOADED"), StepTimeoutMs), browser.Diagnostics());
+    VerifySessionReloaded(browser.Event(QStringLiteral("RELOADED")));
     if (QTest::currentTestFailed()) {
         return;
     }
@@ -193,6 +360,14 @@ void TDashboardTest::valuesAppearAdvanceAndSurviveAServerRestartOnPort80() {
              Json(waiting));
     QVERIFY2(Matches(Value(waiting, "Strecke"), R"(\d+,\d\d)"), Json(waiting));
     VerifyRendered(waiting);
+
+    // Meanwhile the training is ended, both files saved, and a new one begun.
+    QVERIFY2(browser.WaitFor(QStringLiteral("NEW"), StepTimeoutMs), browser.Diagnostics());
+    VerifyWorkoutKept(browser.Event(QStringLiteral("SAVED")), waiting);
+    QVERIFY(IsPng(Screenshot(engine, "dashboard-zusammenfassung.png")));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     // It comes back: the same page reads values again, without a reload.
     fixture->Button("BtnStartServer")->click();

@@ -9,31 +9,53 @@
 // this script can act on the running server between the steps (stop it, start it again) and make
 // its own assertions. A step that times out prints "FAILED <json>" and ends with exit code 1.
 //
-// live:   LIVE once the values appear and advance (screenshots in landscape and portrait), then
-//         WAITING once the page shows that the server has gone, then RESUMED once values advance
-//         again.
+// live:   on a host name that is not a secure context, as a tablet reaches the page: START with
+//         the note that asks for a tap, AWAKE once a tap has started the keep-awake video and it
+//         runs again after the page was hidden and shown, LIVE once the values appear and advance
+//         (screenshots in landscape and portrait), RELOADED once a reload has brought the session
+//         back, WAITING once the page shows that the server has gone; then "Training beenden" and
+//         both files saved (SAVED, with a screenshot of the summary), "Weiter" (NEW), and RESUMED
+//         once values advance again.
 // values: LIVE once the values appear and advance.
 // hint:   HINT once the page explains why it cannot read the training data.
 
+const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
 const [engine, mode, url, outputFolder] = process.argv.slice(2);
+// A tablet's page is served from a plain-http address that is not "localhost": a name that
+// resolves to loopback inside the browser only, so nothing leaves this machine.
+const TABLET_HOST = 'quorvane-tablet.test';
+const downloadFolder = path.join(outputFolder, engine + '-downloads');
 const BROWSERS = {
     chromium: {
         browser: 'chrome',
         executablePath: process.env.QUORVANE_CHROMIUM || '/usr/bin/chromium',
         // As root Chromium has no sandbox of its own; and it must not reach out: this machine's
-        // network is closed, and only the program's loopback server matters here.
+        // network is closed, and only the program's loopback server matters here. No https
+        // attempt first for the tablet's host name: there is nothing but plain http.
         args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-               '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+               '--disable-background-networking', '--disable-component-update', '--disable-sync',
+               '--host-resolver-rules=MAP ' + TABLET_HOST + ' 127.0.0.1',
+               '--disable-features=HttpsUpgrades'],
     },
     firefox: {
         browser: 'firefox',
         executablePath: process.env.QUORVANE_FIREFOX || '/usr/bin/firefox-esr',
         args: [],
+        extraPrefsFirefox: {
+            'network.dns.localDomains': TABLET_HOST,
+            'dom.security.https_first': false,
+            'browser.download.dir': downloadFolder,
+            'browser.download.folderList': 2,
+            'browser.download.useDownloadDir': true,
+            'browser.download.always_ask_before_handling_new_types': false,
+        },
     },
 };
+// Text is read from two metres: nothing smaller, except the chart's axis labels.
+const MIN_TEXT_PX = 32;
 // Chromium's screenshots keep their plain names: the ones under docs/ come from them.
 const screenshotPrefix = engine === 'chromium' ? '' : engine + '-';
 // Generous: a loaded two-core machine may take a while to start the browser and to deliver the
@@ -49,7 +71,7 @@ function report(event, data) {
 // What a person sees: the values, the status lines, the connection state and the message box,
 // and whether the inline styles were applied although the server sends no content type.
 async function observe(page) {
-    return page.evaluate(() => {
+    return page.evaluate((minTextPx) => {
         const text = (id) => (document.getElementById(id) || {}).textContent || '';
         const message = document.getElementById('meldung');
         const values = {};
@@ -66,6 +88,42 @@ async function observe(page) {
                 overflowing.push(value.id);
             }
         }
+        // Every text a person sees, at its computed size; and whether it is cut off by the screen
+        // or its tile. A message box may scroll, but not cut its lines at the side.
+        const smallTexts = [];
+        const clippedTexts = [];
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            const shown = node.textContent.trim();
+            const element = node.parentElement;
+            if (!shown || element.closest('.achse, script, style, noscript') ||
+                element.getClientRects().length === 0) {
+                continue;
+            }
+            const style = getComputedStyle(element);
+            if (style.visibility !== 'visible') { continue; }
+            const size = parseFloat(style.fontSize);
+            if (size < minTextPx) { smallTexts.push({ text: shown.slice(0, 40), size }); }
+            const range = document.createRange();
+            range.selectNodeContents(node);
+            const box = range.getBoundingClientRect();
+            const holder = element.closest('.kachel, .meldung');
+            const frame = holder ? holder.getBoundingClientRect()
+                                 : { left: 0, top: 0, right: innerWidth, bottom: innerHeight };
+            const scrolls = holder && holder.classList.contains('meldung');
+            if (box.left < frame.left - 0.5 || box.right > frame.right + 0.5 ||
+                (!scrolls && (box.top < frame.top - 0.5 || box.bottom > frame.bottom + 0.5))) {
+                clippedTexts.push(shown.slice(0, 40));
+            }
+        }
+        // Nothing covers the middle of the box: a person can read it.
+        const onTop = (box) => {
+            const area = box.getBoundingClientRect();
+            const hit = document.elementFromPoint(area.left + area.width / 2, area.top + area.height / 2);
+            return !!hit && box.contains(hit);
+        };
+        const dot = getComputedStyle(document.getElementById('verbindung'), '::before');
+        const video = document.getElementById('wachvideo');
         const root = document.scrollingElement;
         return {
             values,
@@ -76,17 +134,32 @@ async function observe(page) {
             messageShown: !message.hidden,
             messageKind: message.getAttribute('data-art') || '',
             messageText: message.hidden ? '' : message.innerText,
+            chartStart: text('zeit-von'),
             chartPoints: (document.getElementById('kurve-Energie').getAttribute('d').match(/[ML]/g) || []).length,
             contentType: document.contentType,
             characterSet: document.characterSet,
             bodyBackground: getComputedStyle(document.body).backgroundColor,
             distanceFontPx: parseFloat(getComputedStyle(document.getElementById('wert-Strecke')).fontSize),
             fullscreenButton: text('vollbild'),
+            smallTexts,
+            clippedTexts,
+            dotPx: Math.min(parseFloat(dot.width), parseFloat(dot.height)),
+            trainingTimeLabel: document.querySelector('.kachel-zeit h2').textContent,
+            legend: document.querySelector('.legende').innerText.replace(/\s+/g, ' ').trim(),
+            secureContext: window.isSecureContext,
+            wakeLockApi: 'wakeLock' in navigator,
+            wakeNote: text('wach-text'),
+            wakeVideo: { paused: video.paused, currentTime: video.currentTime, source: video.currentSrc.slice(0, 16) },
+            hidden: document.hidden,
+            summaryShown: !document.getElementById('zusammenfassung').hidden,
+            summaryText: document.getElementById('zusammenfassung').hidden ? ''
+                : document.getElementById('zusammenfassung').innerText,
+            summaryOnTop: onTop(document.querySelector('#zusammenfassung .meldung')),
             overflowing,
             fitsViewport: root.scrollWidth <= innerWidth && root.scrollHeight <= innerHeight,
             viewport: { width: innerWidth, height: innerHeight },
         };
-    });
+    }, MIN_TEXT_PX);
 }
 
 function number(text) {
@@ -133,8 +206,96 @@ async function runValues(page) {
     report('LIVE', { first, second, portrait });
 }
 
-async function runLive(page, origin) {
+// The keep-awake video plays: not paused, and its time moves on from where it was seen.
+async function waitForAwakeVideo(page, description) {
+    await waitUntil(page, description + ': playing', () =>
+        !document.getElementById('wachvideo').paused &&
+        document.getElementById('wachvideo').currentTime > 0);
+    const seen = await page.evaluate(() => document.getElementById('wachvideo').currentTime);
+    await waitUntil(page, description + ': time advances', (before) =>
+        !document.getElementById('wachvideo').paused &&
+        document.getElementById('wachvideo').currentTime !== before, seen);
+    return observe(page);
+}
+
+async function runKeepAwake(browser, page) {
+    await waitUntil(page, 'values appear', () =>
+        document.getElementById('verbindung').getAttribute('data-zustand') === 'live');
+    report('START', { start: await observe(page) });
+
+    // A tap anywhere: on the distance tile, which does nothing else.
+    const tile = await page.$('#wert-Strecke');
+    await tile.click();
+    const tapped = await waitForAwakeVideo(page, 'after the tap');
+
+    // Another tab in front hides the page for real. Chromium pauses a hidden page's video
+    // itself; other browsers may, so it is paused here too: the page must start it again.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await waitUntil(page, 'page hidden', () => document.hidden);
+    await page.evaluate(() => document.getElementById('wachvideo').pause());
+    const hidden = await observe(page);
+    await page.bringToFront();
+    await other.close();
+    await waitUntil(page, 'page shown', () => !document.hidden);
+    const shownAgain = await waitForAwakeVideo(page, 'shown again');
+    report('AWAKE', { tapped, hidden, shownAgain });
+}
+
+// Downloads are written by the browser in its own time, first under a temporary name (Firefox
+// also puts an empty file under the final one meanwhile): wait until both files are complete.
+async function waitForDownloads() {
+    const until = Date.now() + STEP_TIMEOUT_MS;
+    while (Date.now() < until) {
+        const names = fs.readdirSync(downloadFolder);
+        const saved = names.filter((name) => /\.(csv|tcx)$/.test(name) &&
+                                            fs.statSync(path.join(downloadFolder, name)).size > 0);
+        const inProgress = names.some((name) => /\.(part|crdownload)$/.test(name));
+        if (!inProgress && saved.some((name) => name.endsWith('.csv')) &&
+            saved.some((name) => name.endsWith('.tcx'))) {
+            return saved.map((name) => path.join(downloadFolder, name));
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    report('FAILED', { step: 'downloads', found: fs.readdirSync(downloadFolder) });
+    throw new Error('the files were not saved');
+}
+
+// A reload must keep the session: the chart still starts at the first sample, with no point lost.
+// It follows right after a sample came in, so that no answer is in flight that the page would
+// never see (each sample must become one row of the files).
+async function runReload(page) {
+    const seen = await page.evaluate(() => document.getElementById('wert-Trainingzeit').textContent);
+    await waitUntil(page, 'next sample before the reload', (before) =>
+        document.getElementById('wert-Trainingzeit').textContent !== before, seen);
+    const before = await observe(page);
+    await page.reload({ waitUntil: 'load', timeout: STEP_TIMEOUT_MS });
+    await waitUntil(page, 'session restored', (start) =>
+        document.getElementById('zeit-von').textContent === start, before.chartStart);
+    report('RELOADED', { before, restored: await observe(page) });
+}
+
+async function runKeepWorkout(page, fetched) {
+    await page.click('#beenden');
+    await waitUntil(page, 'summary shown', () => !document.getElementById('zusammenfassung').hidden);
+    const summary = await observe(page);
+    await screenshot(page, 'dashboard-zusammenfassung.png');
+    await page.click('#csv');
+    await page.click('#tcx');
+    const files = await waitForDownloads();
+    report('SAVED', { summary, files, fetched: fetched.count });
+
+    await page.click('#weiter');
+    await waitUntil(page, 'new training', () =>
+        document.getElementById('zusammenfassung').hidden &&
+        document.getElementById('kurve-Energie').getAttribute('d') === '');
+    report('NEW', { fresh: await observe(page) });
+}
+
+async function runLive(browser, page, origin, fetched) {
+    await runKeepAwake(browser, page);
     await runValues(page);
+    await runReload(page);
 
     // The test stops the server now.
     await waitUntil(page, 'waiting shown', () =>
@@ -142,6 +303,7 @@ async function runLive(page, origin) {
         !document.getElementById('meldung').hidden);
     const waiting = await observe(page);
     report('WAITING', { waiting });
+    await runKeepWorkout(page, fetched);
 
     // The test starts the server again now.
     await waitUntil(page, 'values resume', (before) =>
@@ -170,18 +332,34 @@ async function main() {
         return 2;
     }
     // A fresh profile of its own each time, removed again on close.
+    // Only the training walk saves files; the other runs leave its files for a look afterwards.
+    if (mode === 'live') {
+        fs.rmSync(downloadFolder, { recursive: true, force: true });
+        fs.mkdirSync(downloadFolder, { recursive: true });
+    }
     const browser = await puppeteer.launch({
         browser: settings.browser,
         executablePath: settings.executablePath,
         headless: true,
         args: settings.args,
+        extraPrefsFirefox: settings.extraPrefsFirefox,
         defaultViewport: LANDSCAPE,
     });
     try {
         const page = await browser.newPage();
+        if (engine === 'chromium') {
+            const session = await page.createCDPSession();
+            await session.send('Browser.setDownloadBehavior',
+                               { behavior: 'allow', downloadPath: downloadFolder });
+        }
         const origin = new URL(url).origin;
         const elsewhere = [];
         const scriptErrors = [];
+        // Every sample the page received: each must become one row of the files.
+        const fetched = { count: 0 };
+        page.on('requestfinished', (request) => {
+            if (request.url().includes('.mc')) { fetched.count++; }
+        });
         page.on('request', (request) => {
             const target = new URL(request.url());
             if (target.protocol !== 'data:' && target.origin !== origin) { elsewhere.push(request.url()); }
@@ -190,7 +368,7 @@ async function main() {
 
         await page.goto(url, { waitUntil: 'load', timeout: STEP_TIMEOUT_MS });
         if (mode === 'live') {
-            await runLive(page, origin);
+            await runLive(browser, page, origin, fetched);
         } else if (mode === 'values') {
             await runValues(page);
         } else {
