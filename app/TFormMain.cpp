@@ -4,6 +4,7 @@
 #include "app/TDesignFont.h"
 #include "app/TErrorMessage.h"
 #include "app/TFailedStartText.h"
+#include "app/TListeningText.h"
 #include "http/ESocketOpenError.h"
 #include "http/THtmlTextCache.h"
 #include "http/TPortText.h"
@@ -227,6 +228,11 @@ void TFormMain::StartServer() {
         return;
     }
     AddLogEntry("Server gestartet", 0);
+    const std::string listening = ListeningText(TcpServer1->BoundAddress() == "0.0.0.0",
+                                                TcpServer1->LocalPort(), TcpServer1->BoundPort());
+    if (!listening.empty()) {
+        AddLogEntry(listening, 0);
+    }
 }
 
 void TFormMain::BtnStopClick() {
