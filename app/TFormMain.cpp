@@ -58,6 +58,7 @@ TFormMain::TFormMain(TFormMainServices services)
 
     CreateControls();
     SetTabOrder();
+    LetEnterPressButtons();
 
     FConnectionServices.AddLogEntry = [this](const std::string& text, int severity) {
         AddLogEntry(text, severity);

@@ -77,6 +77,7 @@ private:
     void CreateServerGroupControls();
     void ConnectHandlers();
     void SetTabOrder();
+    void LetEnterPressButtons();
     void SetHtdocsPfad(const std::string& folder);
     std::string SelectedCbIPText() const;
     std::string ServiceUrl() const;
