@@ -5,6 +5,7 @@
 #include "app/TErrorMessage.h"
 #include "app/TFailedStartText.h"
 #include "app/TListeningText.h"
+#include "app/TWindowPlacement.h"
 #include "http/ESocketOpenError.h"
 #include "http/THtmlTextCache.h"
 #include "http/TPortText.h"
@@ -20,13 +21,22 @@
 #include <QListView>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QThread>
 #include <QToolButton>
+#include <QWindow>
 #include <exception>
 
 namespace {
 
 const std::string CrLf = "\r\n";
+
+// The designed outer rectangle is 471 x 555 at left 487, top 183; the client area is what is
+// left inside a classic frame.
+constexpr QPoint DesignedPosition(487, 183);
+constexpr QSize DesignedClientSize(463, 528);
+const QMargins DesignedFrameMargins(4, 23, 4, 4);
 
 std::string ToBytes(const QString& text) {
     return text.toUtf8().toStdString();
@@ -51,10 +61,8 @@ TFormMain::TFormMain(TFormMainServices services)
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral(" Quorvane - COM to Network"));
     setFont(DesignFont(11));
-    // The designed outer size is 471 x 555 at left 487, top 183; the client area is what is
-    // left inside a classic frame.
-    move(487, 183);
-    resize(463, 528);
+    move(DesignedPosition);
+    resize(DesignedClientSize);
 
     CreateControls();
     SetTabOrder();
@@ -161,6 +169,36 @@ void TFormMain::FormClose() {
 void TFormMain::closeEvent(QCloseEvent* event) {
     RunHandler([this] { FormClose(); });
     event->accept();
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    if (!FMovedOntoScreen) {
+        FMovedOntoScreen = true;
+        MoveOntoScreen();
+    }
+    QWidget::showEvent(event);
+}
+
+void TFormMain::MoveOntoScreen() {
+    const QScreen* screen = QGuiApplication::screenAt(DesignedPosition);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    // The window system tells the frame's size only once it has framed the window; until then
+    // the designed frame stands in.
+    QMargins frame = DesignedFrameMargins;
+    if (const QWindow* handle = windowHandle();
+        handle != nullptr && !handle->frameMargins().isNull()) {
+        frame = handle->frameMargins();
+    }
+    const QRect designed(DesignedPosition, size().grownBy(frame));
+    const QPoint placed = PlaceOnScreen(designed, screen->availableGeometry());
+    if (placed != DesignedPosition) {
+        move(placed);
+    }
 }
 
 void TFormMain::FillComPortList() {
