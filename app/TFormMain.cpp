@@ -5,6 +5,7 @@
 #include "app/TErrorMessage.h"
 #include "app/TFailedStartText.h"
 #include "app/TListeningText.h"
+#include "app/TWindowIcon.h"
 #include "app/TWindowPlacement.h"
 #include "http/ESocketOpenError.h"
 #include "http/THtmlTextCache.h"
@@ -60,6 +61,7 @@ TFormMain::TFormMain(TFormMainServices services)
       TcpServer1(std::make_unique<TTcpServer>()) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral(" Quorvane - COM to Network"));
+    setWindowIcon(ProgramIcon());
     setFont(DesignFont(11));
     move(DesignedPosition);
     resize(DesignedClientSize);
