@@ -1,17 +1,32 @@
 #include "app/TFormMain.h"
 #include "app/TQtTranslation.h"
 #include "app/TStartOptions.h"
+#include "common/TSystemHostLookup.h"
 
 #include <QApplication>
 #include <clocale>
+#include <cstdlib>
 #include <iostream>
 
+namespace {
+
+int Finish(const TCommandLine& outcome) {
+    (*outcome.ExitCode == 0 ? std::cout : std::cerr) << outcome.Message;
+    return *outcome.ExitCode;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
-    // Read before Qt opens the display, so that --help and mistakes need none.
-    const TCommandLine commandLine = ParseCommandLine({argv + 1, argv + argc});
+    // Read before Qt opens the display, so that --help and mistakes need none; without a display
+    // Qt would end the program with its own complaint.
+    TSystemHostLookup hostLookup;
+    const TCommandLine commandLine = ParseCommandLine({argv + 1, argv + argc}, hostLookup);
     if (commandLine.ExitCode) {
-        (*commandLine.ExitCode == 0 ? std::cout : std::cerr) << commandLine.Message;
-        return *commandLine.ExitCode;
+        return Finish(commandLine);
+    }
+    if (const auto noDisplay = MissingDisplay([](const char* name) { return std::getenv(name); })) {
+        return Finish(*noDisplay);
     }
     // Qt is given the program name alone: the options above are the program's own.
     int qtArgc = 1;

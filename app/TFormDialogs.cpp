@@ -1,5 +1,7 @@
 #include "app/TFormDialogs.h"
 
+#include "app/TFolderChooser.h"
+
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -28,14 +30,11 @@ void TQtFormDialogs::ShowNotStarted(QWidget* window) {
 }
 
 std::optional<QString> TQtFormDialogs::ChooseFolder(QWidget* window) {
-    // Qt's own chooser rather than the desktop's, which would speak the desktop's language.
-    const QString folder = QFileDialog::getExistingDirectory(
-        window, QStringLiteral("Ordner auswählen"), QStringLiteral("/"),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (folder.isEmpty()) {
+    const std::unique_ptr<QFileDialog> chooser = CreateFolderChooser(window);
+    if (chooser->exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return folder;
+    return ChosenFolder(*chooser);
 }
 
 void TQtFormDialogs::ShowError(QWidget* window, const QString& message) {

@@ -4,6 +4,9 @@
 #include "app/TDesignFont.h"
 #include "app/TErrorMessage.h"
 #include "app/TFailedStartText.h"
+#include "app/TListeningText.h"
+#include "app/TWindowIcon.h"
+#include "app/TWindowPlacement.h"
 #include "http/ESocketOpenError.h"
 #include "http/THtmlTextCache.h"
 #include "http/TPortText.h"
@@ -19,13 +22,22 @@
 #include <QListView>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QThread>
 #include <QToolButton>
+#include <QWindow>
 #include <exception>
 
 namespace {
 
 const std::string CrLf = "\r\n";
+
+// The designed outer rectangle is 471 x 555 at left 487, top 183; the client area is what is
+// left inside a classic frame.
+constexpr QPoint DesignedPosition(487, 183);
+constexpr QSize DesignedClientSize(463, 528);
+const QMargins DesignedFrameMargins(4, 23, 4, 4);
 
 std::string ToBytes(const QString& text) {
     return text.toUtf8().toStdString();
@@ -49,14 +61,14 @@ TFormMain::TFormMain(TFormMainServices services)
       TcpServer1(std::make_unique<TTcpServer>()) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral(" Quorvane - COM to Network"));
+    setWindowIcon(ProgramIcon());
     setFont(DesignFont(11));
-    // The designed outer size is 471 x 555 at left 487, top 183; the client area is what is
-    // left inside a classic frame.
-    move(487, 183);
-    resize(463, 528);
+    move(DesignedPosition);
+    resize(DesignedClientSize);
 
     CreateControls();
     SetTabOrder();
+    LetEnterPressButtons();
 
     FConnectionServices.AddLogEntry = [this](const std::string& text, int severity) {
         AddLogEntry(text, severity);
@@ -161,6 +173,36 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void TFormMain::showEvent(QShowEvent* event) {
+    if (!FMovedOntoScreen) {
+        FMovedOntoScreen = true;
+        MoveOntoScreen();
+    }
+    QWidget::showEvent(event);
+}
+
+void TFormMain::MoveOntoScreen() {
+    const QScreen* screen = QGuiApplication::screenAt(DesignedPosition);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    // The window system tells the frame's size only once it has framed the window; until then
+    // the designed frame stands in.
+    QMargins frame = DesignedFrameMargins;
+    if (const QWindow* handle = windowHandle();
+        handle != nullptr && !handle->frameMargins().isNull()) {
+        frame = handle->frameMargins();
+    }
+    const QRect designed(DesignedPosition, size().grownBy(frame));
+    const QPoint placed = PlaceOnScreen(designed, screen->availableGeometry());
+    if (placed != DesignedPosition) {
+        move(placed);
+    }
+}
+
 void TFormMain::FillComPortList() {
     CbComPort->clear();
     for (const std::string& number : ComPortNumbers()) {
@@ -227,6 +269,11 @@ void TFormMain::StartServer() {
         return;
     }
     AddLogEntry("Server gestartet", 0);
+    const std::string listening = ListeningText(TcpServer1->BoundAddress() == "0.0.0.0",
+                                                TcpServer1->LocalPort(), TcpServer1->BoundPort());
+    if (!listening.empty()) {
+        AddLogEntry(listening, 0);
+    }
 }
 
 void TFormMain::BtnStopClick() {

@@ -48,6 +48,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BtnStartServerClick();
@@ -77,6 +78,10 @@ private:
     void CreateServerGroupControls();
     void ConnectHandlers();
     void SetTabOrder();
+    void LetEnterPressButtons();
+    // Keeps the designed position where the window fits on its screen, and otherwise moves it
+    // wholly onto the screen's free area.
+    void MoveOntoScreen();
     void SetHtdocsPfad(const std::string& folder);
     std::string SelectedCbIPText() const;
     std::string ServiceUrl() const;
@@ -123,6 +128,8 @@ private:
     TEventLog FEventLog; // the lines, FLastLogText and FRepeatCount
     std::string FRechnername;
     TLogDispatcher FLogDispatcher;
+
+    bool FMovedOntoScreen = false;
 
     TApdComPort ApdComPort1;
     QTimer Timer1;

@@ -2,6 +2,7 @@
 // places when the window is resized, so there are no layouts here.
 #include "app/TComboBox.h"
 #include "app/TDesignFont.h"
+#include "app/TEnterPressesButton.h"
 #include "app/TFolderIcon.h"
 #include "app/TFormMain.h"
 #include "app/TPanel.h"
@@ -128,5 +129,14 @@ void TFormMain::SetTabOrder() {
         EdRechnername,  CbIP,    EdHtdocsPfad, CbBaudRate, EdURL,     BtnStartBrowser, BtnCopyUrl};
     for (qsizetype index = 1; index < chain.size(); ++index) {
         QWidget::setTabOrder(chain[index - 1], chain[index]);
+    }
+    // The first in the tab order has the focus when the window opens. Qt would otherwise give it
+    // to the first control created that takes focus.
+    chain.front()->setFocus();
+}
+
+void TFormMain::LetEnterPressButtons() {
+    for (QPushButton* button : {BtnStartServer, BtnStop, Button2, BtnStartBrowser, BtnCopyUrl}) {
+        new TEnterPressesButton(button);
     }
 }

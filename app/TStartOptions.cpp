@@ -1,26 +1,54 @@
 #include "app/TStartOptions.h"
 
 #include "app/TFormMain.h"
+#include "common/THostLookup.h"
 #include "http/EConvertError.h"
 #include "http/TPortText.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <arpa/inet.h>
 
 namespace {
 
 constexpr int UsageError = 2;
+// A value is echoed up to this many characters: enough to recognise it, and a pasted page of
+// text does not fill the terminal.
+constexpr std::size_t EchoedCharacters = 80;
+const std::string Localhost = "localhost";
+// The loopback address is what "localhost" binds to, so it is taken as that choice.
+const std::string LoopbackAddress = "127.0.0.1";
+
+const std::string MoreHelp = "Mehr dazu: quorvane --help\n";
+
+std::string MistakeText(const std::string& message) {
+    return "quorvane: " + message + "\n" + MoreHelp;
+}
 
 TCommandLine Failure(const std::string& message) {
     TCommandLine result;
     result.ExitCode = UsageError;
-    result.Message = "quorvane: " + message + "\nMehr dazu: quorvane --help\n";
+    result.Message = MistakeText(message);
     return result;
 }
 
+// The first EchoedCharacters characters of UTF-8 text, and "…" when there was more. Bytes that
+// are no UTF-8 count as one character each.
+std::string Echoed(const std::string& text) {
+    std::size_t characters = 0;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const bool continuation = (static_cast<unsigned char>(text[index]) & 0xC0) == 0x80;
+        if (!continuation && characters++ == EchoedCharacters) {
+            return text.substr(0, index) + "…";
+        }
+    }
+    return text;
+}
+
 std::string Quoted(const std::string& text) {
-    return "„" + text + "“";
+    return "„" + Echoed(text) + "“";
 }
 
 // "--name=value" or "--name value"; false when the argument is not this option.
@@ -50,17 +78,62 @@ std::optional<std::string> PortMistake(const std::string& text) {
     }
 }
 
+// The item of "IP-Adresse" that a --bind value stands for.
+std::string BindChoice(const std::string& text) {
+    return text == LoopbackAddress ? Localhost : text;
+}
+
+bool IsDottedIpv4(const std::string& text) {
+    in_addr address{};
+    return ::inet_pton(AF_INET, text.c_str(), &address) == 1;
+}
+
+// The message for a --bind value that is none of `offered`, the items of "IP-Adresse".
+std::string RefusedBindText(const std::string& value, const std::vector<std::string>& offered) {
+    std::string choices;
+    for (const std::string& item : offered) {
+        choices += (choices.empty() ? "" : ", ") + item;
+        if (item == Localhost) {
+            choices += " (auch " + LoopbackAddress + ")";
+        }
+    }
+    const std::string what =
+        IsDottedIpv4(value) ? " ist keine Adresse dieses Rechners\n" : " ist keine IPv4-Adresse\n";
+    return "--bind: " + Quoted(value) + what + "Zur Wahl stehen: " + choices;
+}
+
+// The items the window offers in "IP-Adresse": the host's addresses, then localhost.
+std::vector<std::string> OfferedAddresses(THostLookup& lookup) {
+    std::vector<std::string> offered;
+    lookup.ResolveAddresses(lookup.HostName(), offered);
+    offered.push_back(Localhost);
+    return offered;
+}
+
 template <typename Control>
 Control* Find(TFormMain& window, const char* name) {
     return window.findChild<Control*>(QString::fromLatin1(name));
 }
 
+bool IsSet(const TEnvironment& environment, const char* name) {
+    const char* value = environment(name);
+    return value != nullptr && *value != '\0';
+}
+
 } // namespace
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments, THostLookup& lookup) {
     TCommandLine result;
+    bool optionsEnded = false;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
+        if (optionsEnded) {
+            return Failure("unerwartetes Argument " + Quoted(argument));
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
         if (argument == "-h" || argument == "--help") {
             TCommandLine help;
             help.ExitCode = 0;
@@ -76,7 +149,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             if (!value || value->empty()) {
                 return Failure("--bind braucht eine Adresse, zum Beispiel --bind localhost");
             }
-            result.Options.Bind = value;
+            result.Options.Bind = BindChoice(*value);
             continue;
         }
         if (TakeValue("--port", arguments, index, value)) {
@@ -97,6 +170,26 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         return Failure("unerwartetes Argument " + Quoted(argument));
     }
+    // Last, so that the host is looked up only for a call that is otherwise fine.
+    if (result.Options.Bind && *result.Options.Bind != Localhost) {
+        const std::vector<std::string> offered = OfferedAddresses(lookup);
+        if (std::find(offered.begin(), offered.end(), *result.Options.Bind) == offered.end()) {
+            return Failure(RefusedBindText(*result.Options.Bind, offered));
+        }
+    }
+    return result;
+}
+
+std::optional<TCommandLine> MissingDisplay(const TEnvironment& environment) {
+    if (IsSet(environment, "DISPLAY") || IsSet(environment, "WAYLAND_DISPLAY") ||
+        IsSet(environment, "QT_QPA_PLATFORM")) {
+        return std::nullopt;
+    }
+    TCommandLine result;
+    result.ExitCode = UsageError;
+    result.Message = "quorvane: kein Bildschirm: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt\n"
+                     "Ohne Bildschirm mit einem eigenen X-Server starten (Paket xvfb):\n"
+                     "  xvfb-run -a quorvane [OPTION …]\n";
     return result;
 }
 
@@ -107,10 +200,15 @@ std::string StartOptionsHelp() {
            "Fenster wie gewohnt; mit ihnen füllt es seine Felder selbst und startet auf Wunsch\n"
            "gleich den Server.\n"
            "\n"
-           "  --bind ADRESSE   „IP-Adresse“ wählen: localhost oder eine Adresse dieses Rechners\n"
+           "  --bind ADRESSE   „IP-Adresse“ wählen: localhost (auch 127.0.0.1) oder eine\n"
+           "                   Adresse dieses Rechners\n"
            "  --port PORT      „Service-Nr.“ eintragen: 0 bis 65535 oder ein Dienstname\n"
            "  --start          den Server starten, als wäre „Start“ gedrückt\n"
            "  -h, --help       diese Hilfe zeigen und beenden\n"
+           "  --               Ende der Optionen\n"
+           "\n"
+           "Das Fenster braucht einen Bildschirm (DISPLAY oder WAYLAND_DISPLAY); ohne einen\n"
+           "läuft es unter einem eigenen X-Server: xvfb-run -a quorvane [OPTION …]\n"
            "\n"
            "Beispiel: quorvane --bind localhost --port 80 --start\n";
 }
@@ -118,15 +216,15 @@ std::string StartOptionsHelp() {
 std::optional<std::string> FillStartOptions(TFormMain& window, const TStartOptions& options) {
     if (options.Bind) {
         auto* addresses = Find<QComboBox>(window, "CbIP");
-        const int index = addresses->findText(QString::fromStdString(*options.Bind),
+        const std::string choice = BindChoice(*options.Bind);
+        const int index = addresses->findText(QString::fromStdString(choice),
                                               Qt::MatchFixedString | Qt::MatchCaseSensitive);
         if (index < 0) {
-            std::string offered;
+            std::vector<std::string> offered;
             for (int item = 0; item < addresses->count(); ++item) {
-                offered += (item == 0 ? "" : ", ") + addresses->itemText(item).toStdString();
+                offered.push_back(addresses->itemText(item).toStdString());
             }
-            return "quorvane: --bind: " + Quoted(*options.Bind) +
-                   " ist keine Adresse dieses Rechners; zur Wahl stehen: " + offered + "\n";
+            return MistakeText(RefusedBindText(choice, offered));
         }
         addresses->setCurrentIndex(index);
     }

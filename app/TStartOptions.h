@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 class TFormMain;
+class THostLookup;
 
 // What the command line asks the window to do on its own: fill "IP-Adresse" and "Service-Nr."
 // and press "Start", as an operator would right after the window appears. For a computer that
@@ -23,9 +25,18 @@ struct TCommandLine {
     std::string Message;
 };
 
-// Reads the arguments after the program name. Every value is checked here, before any window
-// exists, except the address, which can only be checked against the window's choices.
-TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// Reads the arguments after the program name; "--" ends the options. Every value is checked
+// here, before any window exists: the address against the choices the window will offer, which
+// `lookup` is asked for only when --bind names something else than localhost.
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments, THostLookup& lookup);
+
+// Reads an environment variable; null when it is not set.
+using TEnvironment = std::function<const char*(const char* name)>;
+
+// The outcome for a call that is fine but finds no display to open the window on: neither
+// DISPLAY nor WAYLAND_DISPLAY is set, and no Qt platform is named in QT_QPA_PLATFORM. Empty when
+// there is one.
+std::optional<TCommandLine> MissingDisplay(const TEnvironment& environment);
 
 // The usage text of --help.
 std::string StartOptionsHelp();

@@ -7,6 +7,8 @@ set -euo pipefail
 build=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev fonts-liberation2 xdg-utils)
 # Qt's own dialogs and menus in German (qtbase_de.qm), whatever the locale.
 build+=(qt6-translations-l10n)
+# Qt SVG: the build renders the packaged SVG icon into the window icon; the program does not use it.
+build+=(qt6-svg-dev)
 # The dashboard test runs in both browser engines, Debian's own builds.
 test=("${build[@]}" chromium firefox-esr fonts-dejavu-core)
 # Window titles as the window system sees them (an X server of its own, read over xcb), and a

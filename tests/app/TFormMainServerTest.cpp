@@ -24,6 +24,12 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
+// The lines of a start on a port that the system chose.
+std::vector<std::string> StartedLines(const TTcpServer& server) {
+    return {"Server gestartet",
+            "Port " + std::to_string(server.BoundPort()) + " vom System gewählt"};
+}
+
 // A listening socket of the test's own on a system-chosen loopback port.
 struct OccupiedPort {
     OccupiedPort() {
@@ -105,7 +111,7 @@ void TFormMainServerTest::startServesOnLoopbackAndStopLogs() {
     const TTcpServer& server = fixture.Window->TcpServer();
     QVERIFY(server.Active());
     QVERIFY(server.BoundPort() != 0);
-    QCOMPARE(fixture.LogTexts(), std::vector<std::string>{"Server gestartet"});
+    QCOMPARE(fixture.LogTexts(), StartedLines(server));
 
     {
         LoopbackConnection client(server.BoundPort());
@@ -127,7 +133,7 @@ void TFormMainServerTest::workerEntriesReachTheLogOnTheirOwn() {
     WindowFixture fixture;
     fixture.SelectLocalhost();
     fixture.Button("BtnStartServer")->click();
-    std::vector<std::string> expected{"Server gestartet"};
+    std::vector<std::string> expected = StartedLines(fixture.Window->TcpServer());
     for (int request = 0; request < 4; ++request) {
         const std::string path = "/fehlt" + std::to_string(request) + ".txt";
         LoopbackConnection client(fixture.Window->TcpServer().BoundPort());
@@ -145,10 +151,14 @@ void TFormMainServerTest::startWhileRunningRestarts() {
     WindowFixture fixture;
     fixture.SelectLocalhost();
     fixture.Button("BtnStartServer")->click();
+    std::vector<std::string> expected = StartedLines(fixture.Window->TcpServer());
     fixture.Button("BtnStartServer")->click();
     QVERIFY(fixture.Window->TcpServer().Active());
-    QCOMPARE(fixture.LogTexts(), (std::vector<std::string>{"Server gestartet", "Server angehalten",
-                                                           "Server gestartet"}));
+    expected.push_back("Server angehalten");
+    for (const std::string& line : StartedLines(fixture.Window->TcpServer())) {
+        expected.push_back(line);
+    }
+    QCOMPARE(fixture.LogTexts(), expected);
     LoopbackConnection client(fixture.Window->TcpServer().BoundPort());
     QVERIFY(client.Connected());
 }

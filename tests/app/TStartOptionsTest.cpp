@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QTest>
+#include <map>
 
 namespace {
 
@@ -21,6 +22,20 @@ QString Shown(const std::optional<std::string>& value) {
     return value ? QString::fromStdString(*value) : QStringLiteral("(none)");
 }
 
+// A host with one address of its own, as the window tests have it.
+TCommandLine Parse(const QStringList& arguments) {
+    FakeHostLookup lookup("testhost", true, {"192.0.2.10"});
+    return ParseCommandLine(ToArguments(arguments), lookup);
+}
+
+// The program's own environment, as far as it names a display.
+TEnvironment EnvironmentOf(const std::map<std::string, std::string>& variables) {
+    return [variables](const char* name) -> const char* {
+        const auto found = variables.find(name);
+        return found == variables.end() ? nullptr : found->second.c_str();
+    };
+}
+
 } // namespace
 
 class TStartOptionsTest : public QObject {
@@ -29,12 +44,20 @@ class TStartOptionsTest : public QObject {
 private slots:
     void commandLineIsReadOrRefused_data();
     void commandLineIsReadOrRefused();
+    void refusedBindNamesTheChoices_data();
+    void refusedBindNamesTheChoices();
+    void localhostNeedsNoLookup();
+    void longValuesAreEchoedShortened_data();
+    void longValuesAreEchoedShortened();
+    void noDisplayIsReported_data();
+    void noDisplayIsReported();
     void optionsFillTheWindowAndStartServes();
     void bindChoosesAmongTheOfferedAddresses_data();
     void bindChoosesAmongTheOfferedAddresses();
     void noOptionsLeaveTheWindowAsItIs();
     void helpAndMistakesEndBeforeAnyDisplayIsOpened_data();
     void helpAndMistakesEndBeforeAnyDisplayIsOpened();
+    void validCallWithoutDisplayEndsWithAHint();
 };
 
 void TStartOptionsTest::commandLineIsReadOrRefused_data() {
@@ -82,6 +105,123 @@ void TStartOptionsTest::commandLineIsReadOrRefused_data() {
                                     << "unbekannte Option „--verbose“";
     QTest::newRow("stray argument") << QStringList{"--start", "80"} << 2 << none << none << false
                                     << "unerwartetes Argument „80“";
+    QTest::newRow("end of options")
+        << QStringList{"--start", "--"} << -1 << none << none << true << QString();
+    QTest::newRow("an option after the end of options")
+        << QStringList{"--", "--start"} << 2 << none << none << false
+        << "unerwartetes Argument „--start“";
+    QTest::newRow("127.0.0.1 is the localhost choice")
+        << QStringList{"--bind", "127.0.0.1"} << -1 << "localhost" << none << false << QString();
+    QTest::newRow("an address of the host")
+        << QStringList{"--bind=192.0.2.10"} << -1 << "192.0.2.10" << none << false << QString();
+    QTest::newRow("a mistake before the address is looked at")
+        << QStringList{"--bind", "256.1.1.1", "--port", "x"} << 2 << none << none << false
+        << "quorvane: --port: „x“";
+}
+
+void TStartOptionsTest::refusedBindNamesTheChoices_data() {
+    QTest::addColumn<QString>("bind");
+    QTest::addColumn<bool>("hostFound");
+    QTest::addColumn<QString>("mistake");
+    QTest::addColumn<QString>("choices");
+    const QString both = QStringLiteral("Zur Wahl stehen: 192.0.2.10, localhost (auch 127.0.0.1)");
+    QTest::newRow("no IPv4 address")
+        << "256.1.1.1" << true << "„256.1.1.1“ ist keine IPv4-Adresse" << both;
+    QTest::newRow("every address")
+        << "0.0.0.0" << true << "„0.0.0.0“ ist keine Adresse dieses Rechners" << both;
+    QTest::newRow("IPv6 loopback") << "::1" << true << "„::1“ ist keine IPv4-Adresse" << both;
+    QTest::newRow("another loopback address")
+        << "127.0.0.2" << true << "„127.0.0.2“ ist keine Adresse dieses Rechners" << both;
+    QTest::newRow("a name that does not resolve")
+        << "nirgends.invalid" << true << "„nirgends.invalid“ ist keine IPv4-Adresse" << both;
+    QTest::newRow("another host's address")
+        << "192.0.2.99" << true << "„192.0.2.99“ ist keine Adresse dieses Rechners" << both;
+    QTest::newRow("host name not found")
+        << "192.0.2.10" << false << "„192.0.2.10“ ist keine Adresse dieses Rechners"
+        << "Zur Wahl stehen: localhost (auch 127.0.0.1)";
+}
+
+// Checked against the host's addresses before any window exists, with the window's own lookup.
+void TStartOptionsTest::refusedBindNamesTheChoices() {
+    QFETCH(QString, bind);
+    QFETCH(bool, hostFound);
+    QFETCH(QString, mistake);
+    QFETCH(QString, choices);
+    FakeHostLookup lookup("testhost", hostFound, {"192.0.2.10"});
+    const TCommandLine result =
+        ParseCommandLine({"--port", "80", "--bind", bind.toStdString(), "--start"}, lookup);
+    QCOMPARE(lookup.ResolvedNames, std::vector<std::string>{"testhost"});
+    QCOMPARE(result.ExitCode, std::optional<int>(2));
+    QCOMPARE(QString::fromStdString(result.Message), QStringLiteral("quorvane: --bind: ") +
+                                                         mistake + "\n" + choices +
+                                                         "\nMehr dazu: quorvane --help\n");
+}
+
+void TStartOptionsTest::localhostNeedsNoLookup() {
+    for (const char* bind : {"localhost", "127.0.0.1"}) {
+        FakeHostLookup lookup;
+        const TCommandLine result = ParseCommandLine({"--bind", bind}, lookup);
+        QCOMPARE(result.ExitCode, std::nullopt);
+        QCOMPARE(result.Options.Bind, std::optional<std::string>("localhost"));
+        QCOMPARE(lookup.HostNameCalls, 0);
+        QVERIFY(lookup.ResolvedNames.empty());
+    }
+}
+
+void TStartOptionsTest::longValuesAreEchoedShortened_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("echoed");
+    const QString tenKilobytes(10 * 1024, QLatin1Char('9'));
+    const QString eighty(80, QLatin1Char('9'));
+    QTest::newRow("address") << QStringList{"--bind", tenKilobytes} << eighty + "…";
+    QTest::newRow("port") << QStringList{"--port", tenKilobytes} << eighty + "…";
+    QTest::newRow("option") << QStringList{"--" + tenKilobytes} << "--" + eighty.left(78) + "…";
+    QTest::newRow("argument") << QStringList{tenKilobytes} << eighty + "…";
+    // Characters, not bytes: "ü" takes two.
+    QTest::newRow("umlauts") << QStringList{"--bind", QString(100, QChar(0xFC))}
+                             << QString(80, QChar(0xFC)) + "…";
+    QTest::newRow("exactly 80") << QStringList{"--bind", eighty} << eighty;
+}
+
+void TStartOptionsTest::longValuesAreEchoedShortened() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, echoed);
+    const TCommandLine result = Parse(arguments);
+    QCOMPARE(result.ExitCode, std::optional<int>(2));
+    const QString text = QString::fromStdString(result.Message);
+    const QString quoted = QStringLiteral("„") + echoed + QStringLiteral("“");
+    QVERIFY2(text.contains(quoted), qPrintable(text));
+    QVERIFY2(text.size() < 300, qPrintable(text));
+}
+
+void TStartOptionsTest::noDisplayIsReported_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("none") << QString() << QString() << true;
+    QTest::newRow("empty DISPLAY") << "DISPLAY" << QString() << true;
+    QTest::newRow("X") << "DISPLAY"
+                       << ":0" << false;
+    QTest::newRow("Wayland") << "WAYLAND_DISPLAY"
+                             << "wayland-0" << false;
+    QTest::newRow("a Qt platform") << "QT_QPA_PLATFORM"
+                                   << "offscreen" << false;
+}
+
+void TStartOptionsTest::noDisplayIsReported() {
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QFETCH(bool, reported);
+    std::map<std::string, std::string> variables{{"HOME", "/root"}};
+    if (!variable.isEmpty()) {
+        variables[variable.toStdString()] = value.toStdString();
+    }
+    const std::optional<TCommandLine> outcome = MissingDisplay(EnvironmentOf(variables));
+    QCOMPARE(outcome.has_value(), reported);
+    if (reported) {
+        QCOMPARE(outcome->ExitCode, std::optional<int>(2));
+        QVERIFY(outcome->Message.find("xvfb-run -a quorvane") != std::string::npos);
+    }
 }
 
 void TStartOptionsTest::commandLineIsReadOrRefused() {
@@ -91,7 +231,7 @@ void TStartOptionsTest::commandLineIsReadOrRefused() {
     QFETCH(QString, port);
     QFETCH(bool, start);
     QFETCH(QString, message);
-    const TCommandLine result = ParseCommandLine(ToArguments(arguments));
+    const TCommandLine result = Parse(arguments);
     QCOMPARE(result.ExitCode.value_or(-1), exitCode);
     const QString text = QString::fromStdString(result.Message);
     QVERIFY2(text.contains(message), qPrintable(text));
@@ -120,7 +260,10 @@ void TStartOptionsTest::optionsFillTheWindowAndStartServes() {
     const TTcpServer& server = fixture.Window->TcpServer();
     QVERIFY(server.Active());
     QCOMPARE(server.LocalHost(), std::string("localhost"));
-    QCOMPARE(fixture.LogTexts(), std::vector<std::string>{"Server gestartet"});
+    QCOMPARE(
+        fixture.LogTexts(),
+        (std::vector<std::string>{"Server gestartet", "Port " + std::to_string(server.BoundPort()) +
+                                                          " vom System gewählt"}));
     LoopbackConnection client(server.BoundPort());
     QVERIFY(client.Connected());
     client.Send("GET /Crosstrainer/daten.mc HTTP/1.1\r\n\r\n");
@@ -133,6 +276,7 @@ void TStartOptionsTest::bindChoosesAmongTheOfferedAddresses_data() {
     QTest::addColumn<int>("selected"); // -1: refused
     QTest::newRow("the host's address") << "192.0.2.10" << 0;
     QTest::newRow("localhost") << "localhost" << 1;
+    QTest::newRow("the loopback address is localhost") << "127.0.0.1" << 1;
     QTest::newRow("not this host's") << "192.0.2.99" << -1;
     QTest::newRow("case matters") << "LOCALHOST" << -1;
     QTest::newRow("a prefix is not enough") << "192.0.2.1" << -1;
@@ -156,9 +300,11 @@ void TStartOptionsTest::bindChoosesAmongTheOfferedAddresses() {
     }
     QVERIFY(mistake);
     const QString text = QString::fromStdString(*mistake);
-    QVERIFY2(text.contains(QStringLiteral("„") + bind + QStringLiteral("“ ist keine Adresse")),
+    QVERIFY2(text.startsWith(QStringLiteral("quorvane: --bind: „") + bind +
+                             QStringLiteral("“ ist keine ")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("192.0.2.10, localhost")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("\nMehr dazu: quorvane --help\n")), qPrintable(text));
     // Refused as a whole: nothing was filled in.
     QCOMPARE(fixture.Combo("CbIP")->currentIndex(), 1);
     QCOMPARE(fixture.Edit("EdPortNr")->text(), QStringLiteral("29017"));
@@ -166,7 +312,7 @@ void TStartOptionsTest::bindChoosesAmongTheOfferedAddresses() {
 
 void TStartOptionsTest::noOptionsLeaveTheWindowAsItIs() {
     WindowFixture fixture;
-    const TStartOptions options = ParseCommandLine({}).Options;
+    const TStartOptions options = Parse({}).Options;
     QCOMPARE(FillStartOptions(*fixture.Window, options), std::nullopt);
     PressStartIfAsked(*fixture.Window, options);
     QCOMPARE(fixture.Combo("CbIP")->currentIndex(), 0);
@@ -213,6 +359,29 @@ void TStartOptionsTest::helpAndMistakesEndBeforeAnyDisplayIsOpened() {
     QVERIFY2(standardError.contains(errors), qPrintable(standardError));
     QVERIFY2(output.isEmpty() == standardOutput.isEmpty(), qPrintable(standardOutput));
     QVERIFY2(errors.isEmpty() == standardError.isEmpty(), qPrintable(standardError));
+}
+
+// Without any display a valid call ends with a German hint instead of Qt's abort; the address
+// is "localhost", so no host is looked up.
+void TStartOptionsTest::validCallWithoutDisplayEndsWithAHint() {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUORVANE_PROGRAM),
+                  {"--bind", "127.0.0.1", "--port", "0", "--start"});
+    QVERIFY2(program.waitForFinished(60000), qPrintable(program.errorString()));
+    const QString standardError = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 2, qPrintable(standardError));
+    QCOMPARE(
+        standardError,
+        QStringLiteral("quorvane: kein Bildschirm: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt\n"
+                       "Ohne Bildschirm mit einem eigenen X-Server starten (Paket xvfb):\n"
+                       "  xvfb-run -a quorvane [OPTION …]\n"));
+    QVERIFY(program.readAllStandardOutput().isEmpty());
 }
 
 QTEST_MAIN(TStartOptionsTest)

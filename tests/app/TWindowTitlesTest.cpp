@@ -1,6 +1,7 @@
 // The titles of the window and its dialogs as the window system sees them: on an X server of the
 // test's own, read back from the X properties that window managers and task bars show.
 #include "WindowFixture.h"
+#include "XcbProperties.h"
 #include "app/TFormDialogs.h"
 #include "app/TQtTranslation.h"
 #include "support/TVirtualDisplay.h"
@@ -9,47 +10,28 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <xcb/xcb.h>
 
 namespace {
 
 bool GHasDisplay = false;
 
-xcb_connection_t* Connection() {
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-xcb_atom_t Atom(const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(Connection(), 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(Connection(), cookie, nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 // The text of a window's title property, decoded by the type the property carries.
 std::optional<QString> TitleProperty(QWidget* window, const char* property) {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(Connection(), 0, static_cast<xcb_window_t>(window->winId()),
-                         Atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(Connection(), cookie, nullptr), &std::free);
+    const TXcbPropertyReply reply =
+        XcbProperty(static_cast<xcb_window_t>(window->winId()), property, 1024);
     if (!reply || reply->format != 8 || reply->type == XCB_ATOM_NONE) {
         return std::nullopt;
     }
     const QByteArray bytes(static_cast<const char*>(xcb_get_property_value(reply.get())),
                            xcb_get_property_value_length(reply.get()));
-    if (reply->type == Atom("UTF8_STRING")) {
+    if (reply->type == XcbAtom("UTF8_STRING")) {
         return QString::fromUtf8(bytes);
     }
     // STRING is Latin-1; COMPOUND_TEXT without escape sequences is Latin-1 too.
     if (reply->type == XCB_ATOM_STRING ||
-        (reply->type == Atom("COMPOUND_TEXT") && !bytes.contains('\x1b'))) {
+        (reply->type == XcbAtom("COMPOUND_TEXT") && !bytes.contains('\x1b'))) {
         return QString::fromLatin1(bytes);
     }
     return QStringLiteral("<undecoded property type>");
