@@ -30,6 +30,9 @@ public:
     // The connection is being closed; it is judged no more.
     void Closing() { FClosing.store(true, std::memory_order_relaxed); }
 
+    // Worker side: true once the first bytes of the answer were handed to the system.
+    bool AnswerBegun() const { return FAnswerBegun; }
+
     // Any thread.
     TClock::time_point Accepted() const { return FAccepted; }
     // True from the accept until the head ended, the answer began or the connection closes.

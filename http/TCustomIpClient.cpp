@@ -250,15 +250,20 @@ void TCustomIpClient::LingerForPeer() {
 
 void TCustomIpClient::Close() {
     FProgress.Closing();
-    if (FConnected && FSocket.Valid() && PeerSentMore()) {
+    const bool endedEarly = EndedEarly();
+    if (!endedEarly && FConnected && FSocket.Valid() && PeerSentMore()) {
         LingerForPeer();
     }
     {
         const std::lock_guard lock(FHandleLock);
-        if (FConnected) {
-            FSocket.Shutdown(SHUT_RDWR);
-            FConnected = false;
+        if (FConnected && FSocket.Valid()) {
+            if (endedEarly) {
+                ResetLocked();
+            } else {
+                FSocket.Shutdown(SHUT_RDWR);
+            }
         }
+        FConnected = false;
         FSocket.Close();
     }
     FReceived.clear();
@@ -266,10 +271,36 @@ void TCustomIpClient::Close() {
     FSendFailed = true;
 }
 
+void TCustomIpClient::CutShort() {
+    FCutShort = true;
+}
+
+// A failed send means the peer is gone or was given up on; either way the answer is not whole.
+bool TCustomIpClient::EndedEarly() const {
+    return FSendFailed || (FCutShort && FProgress.AnswerBegun()) ||
+           FAborted.load(std::memory_order_relaxed);
+}
+
+// Called with FHandleLock held. Drops what is still queued and resets the connection, without
+// the orderly end of an answer.
+void TCustomIpClient::ResetLocked() {
+    const linger abortive{1, 0};
+    ::setsockopt(FSocket.Handle(), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    // Dissolving the connection resets it now, while the descriptor stays open for its owner,
+    // and wakes a poll() that waits on it whatever it waits for; a shutdown would queue an
+    // orderly end behind the answer's bytes instead. Sockets that cannot be dissolved (not TCP)
+    // are shut down, and the close then does what is left.
+    const sockaddr dissolve{AF_UNSPEC, {}};
+    if (::connect(FSocket.Handle(), &dissolve, sizeof dissolve) != 0) {
+        FSocket.Shutdown(SHUT_RDWR);
+    }
+}
+
 void TCustomIpClient::Abort() {
     const std::lock_guard lock(FHandleLock);
+    FAborted.store(true, std::memory_order_relaxed);
     if (FSocket.Valid()) {
-        FSocket.Shutdown(SHUT_RDWR);
+        ResetLocked();
     }
 }
 

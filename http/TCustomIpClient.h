@@ -5,6 +5,7 @@
 #include "http/TReadLimits.h"
 #include "http/TSocket.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -47,10 +48,15 @@ public:
     void PackUntilClose() { FPackUntilClose = true; }
 
     // Shuts the connection down in both directions when it is connected, clears the connected
-    // flag and closes the socket. Closing again does nothing.
+    // flag and closes the socket. Closing again does nothing. A connection whose answer was cut
+    // short (a failed send, Abort, CutShort) is reset instead: the answers carry no length, so
+    // the orderly end after a cut would pass for a whole answer at the peer.
     void Close();
+    // The answer will not be sent whole, though no send failed: Close resets the connection once
+    // anything of it was sent.
+    void CutShort();
     // Thread safe, also against Close: ends a read or send that is waiting, at once, from
-    // another thread. The socket stays open until Close.
+    // another thread, and resets the connection. The socket stays open until Close.
     void Abort();
     // Thread safe, also against Close: ends reading from another thread as the head time limit
     // does. A read that waits returns what has arrived; sending goes on.
@@ -71,6 +77,8 @@ private:
     std::string EndReading();
     bool PeerSentMore();
     void LingerForPeer();
+    bool EndedEarly() const;
+    void ResetLocked();
 
     // Guards the descriptor against Abort from another thread while Close releases it.
     std::mutex FHandleLock;
@@ -85,4 +93,7 @@ private:
     bool FReadingEnded = false;
     bool FSendFailed = false;
     bool FPackUntilClose = false;
+    bool FCutShort = false;
+    // Set by Abort from another thread.
+    std::atomic<bool> FAborted{false};
 };

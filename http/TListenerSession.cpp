@@ -344,7 +344,9 @@ bool TListenerSession::Serve(TSocket connection) {
     try {
         FHandler(client);
     } catch (...) {
-        // A failing handler ends its connection silently.
+        // A failing handler ends its connection silently, and an answer it left unfinished as
+        // one cut short.
+        client.CutShort();
         served = false;
     }
     {
