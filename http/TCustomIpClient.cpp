@@ -1,5 +1,7 @@
 #include "http/TCustomIpClient.h"
 
+#include "http/TAcknowledgedBytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -142,9 +144,9 @@ bool TCustomIpClient::SendAll(iovec* pieces, std::size_t count) {
     }
     // MSG_NOSIGNAL: a peer that went away must never raise SIGPIPE in the whole program.
     const int flags = MSG_NOSIGNAL | MSG_DONTWAIT | (FPackUntilClose ? MSG_MORE : 0);
-    // The stall is timed from the first send that could not proceed. The clock is read only
-    // then: reading it for every 512-byte chunk cost a few per cent of sending a large file.
-    std::optional<TClock::time_point> stalledSince;
+    // Begun at the first send that could not proceed. Neither the clock nor the peer's progress
+    // is looked at before: for every 512-byte chunk that cost a few per cent of sending a file.
+    std::optional<TSendWait> wait;
     while (count > 0) {
         if (pieces->iov_len == 0) {
             ++pieces;
@@ -158,14 +160,17 @@ bool TCustomIpClient::SendAll(iovec* pieces, std::size_t count) {
             count == 1 ? ::send(FSocket.Handle(), pieces->iov_base, pieces->iov_len, flags)
                        : ::sendmsg(FSocket.Handle(), &message, flags);
         if (sent < 0) {
-            if (MaySendAgain(stalledSince)) {
+            if (MaySendAgain(wait)) {
                 continue;
             }
             FSendFailed = true;
             return false;
         }
-        stalledSince.reset();
-        FProgress.Sent(static_cast<std::size_t>(sent));
+        if (wait) {
+            wait.reset();
+            FProgress.SendGoesOn();
+        }
+        FProgress.Sent();
         // A partial send leaves the rest of the pieces for the next call.
         auto left = static_cast<std::size_t>(sent);
         while (left > 0 && left >= pieces->iov_len) {
@@ -182,18 +187,48 @@ bool TCustomIpClient::SendAll(iovec* pieces, std::size_t count) {
 }
 
 // After a send that failed with errno set: true when it is worth trying again, having waited
-// for room in the socket's buffer as long as the stall limit allows.
-bool TCustomIpClient::MaySendAgain(std::optional<TClock::time_point>& stalledSince) {
+// for room in the socket's buffer as long as the peer keeps taking the answer.
+bool TCustomIpClient::MaySendAgain(std::optional<TSendWait>& wait) {
     if (errno == EINTR) {
         return true;
     }
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
         return false;
     }
-    if (!stalledSince) {
-        stalledSince = TClock::now();
+    return WaitForRoom(wait);
+}
+
+// Waits until the socket's buffer has room. False when the peer has acknowledged nothing for
+// the send stall limit (counted from the wait's begin where the system does not tell), or when
+// waiting fails. Looks at what the peer acknowledged at the begin and then every
+// ProgressCheckPeriod, for the limit and for the judging of a full server.
+bool TCustomIpClient::WaitForRoom(std::optional<TSendWait>& wait) {
+    for (;;) {
+        const auto now = TClock::now();
+        const auto acknowledged = AcknowledgedBytes(FSocket.Handle());
+        if (!wait) {
+            wait = TSendWait{now, acknowledged};
+        } else if (acknowledged && (!wait->Acknowledged || *acknowledged > *wait->Acknowledged)) {
+            wait->LastMove = now;
+            wait->Acknowledged = acknowledged;
+        }
+        FProgress.SendWaits(acknowledged, now);
+        const auto left = wait->LastMove + FSendStallTimeout - now;
+        if (left <= TClock::duration::zero()) {
+            return false;
+        }
+        const auto slice = std::chrono::ceil<std::chrono::milliseconds>(
+            std::min<TClock::duration>(left, ProgressCheckPeriod));
+        pollfd entry{FSocket.Handle(), POLLOUT, 0};
+        const int result = ::poll(&entry, 1, static_cast<int>(slice.count()));
+        // Hang-ups and errors count as room; the next send reports them.
+        if (result > 0) {
+            return true;
+        }
+        if (result < 0 && errno != EINTR) {
+            return false;
+        }
     }
-    return WaitFor(FSocket.Handle(), POLLOUT, *stalledSince + FSendStallTimeout);
 }
 
 namespace {

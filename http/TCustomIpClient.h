@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,7 +19,11 @@
 // for Abort, StopReading and Progress: one thread at a time (the worker that accepted it).
 class TCustomIpClient {
 public:
-    // `socket` is the connected socket; the head timeout of `limits` runs from now.
+    // How often a send that waits looks at what the peer has acknowledged.
+    static constexpr auto ProgressCheckPeriod = std::chrono::seconds(1);
+
+    // `socket` is the connected socket; the head timeout of `limits` runs from now. A send fails
+    // once it has waited `sendStallTimeout` without the peer acknowledging anything more.
     explicit TCustomIpClient(TSocket socket, TReadLimits limits = {},
                              std::chrono::milliseconds sendStallTimeout = std::chrono::seconds(30));
 
@@ -69,8 +74,15 @@ public:
     bool Connected() const { return FConnected; }
 
 private:
+    // A send that waits for room: when the peer last acknowledged more, and how much it had.
+    struct TSendWait {
+        std::chrono::steady_clock::time_point LastMove;
+        std::optional<std::uint64_t> Acknowledged;
+    };
+
     bool SendAll(iovec* pieces, std::size_t count);
-    bool MaySendAgain(std::optional<std::chrono::steady_clock::time_point>& stalledSince);
+    bool MaySendAgain(std::optional<TSendWait>& wait);
+    bool WaitForRoom(std::optional<TSendWait>& wait);
     bool WaitReadable();
     bool ReceiveMore();
     bool ReadLimitReached(std::size_t separatorSize) const;
