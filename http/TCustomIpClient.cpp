@@ -142,6 +142,11 @@ bool TCustomIpClient::SendAll(iovec* pieces, std::size_t count) {
     if (FSendFailed || !FSocket.Valid()) {
         return false;
     }
+    // Abort leaves the sending side open, so that no orderly end can go out before the reset.
+    if (FAborted.load(std::memory_order_relaxed)) {
+        FSendFailed = true;
+        return false;
+    }
     // MSG_NOSIGNAL: a peer that went away must never raise SIGPIPE in the whole program.
     const int flags = MSG_NOSIGNAL | MSG_DONTWAIT | (FPackUntilClose ? MSG_MORE : 0);
     // Begun at the first send that could not proceed. Neither the clock nor the peer's progress
@@ -219,14 +224,21 @@ bool TCustomIpClient::WaitForRoom(std::optional<TSendWait>& wait) {
         }
         const auto slice = std::chrono::ceil<std::chrono::milliseconds>(
             std::min<TClock::duration>(left, ProgressCheckPeriod));
-        pollfd entry{FSocket.Handle(), POLLOUT, 0};
+        // Abort ends reading, which POLLRDHUP reports at once. Once the reading side has ended
+        // otherwise (the peer's half close, StopReading), it would report it for good, so
+        // Abort is then seen at the next look.
+        pollfd entry{FSocket.Handle(), static_cast<short>(POLLOUT | (FReadingShut ? 0 : POLLRDHUP)),
+                     0};
         const int result = ::poll(&entry, 1, static_cast<int>(slice.count()));
+        if (FAborted.load(std::memory_order_relaxed) || (result < 0 && errno != EINTR)) {
+            return false;
+        }
         // Hang-ups and errors count as room; the next send reports them.
-        if (result > 0) {
+        if (result > 0 && (entry.revents & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) != 0) {
             return true;
         }
-        if (result < 0 && errno != EINTR) {
-            return false;
+        if (result > 0) {
+            FReadingShut = true;
         }
     }
 }
@@ -316,26 +328,21 @@ bool TCustomIpClient::EndedEarly() const {
            FAborted.load(std::memory_order_relaxed);
 }
 
-// Called with FHandleLock held. Drops what is still queued and resets the connection, without
-// the orderly end of an answer.
+// Called with FHandleLock held, right before the close. The close then drops what is still
+// queued and resets the connection, without the orderly end of an answer.
 void TCustomIpClient::ResetLocked() {
     const linger abortive{1, 0};
     ::setsockopt(FSocket.Handle(), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-    // Dissolving the connection resets it now, while the descriptor stays open for its owner,
-    // and wakes a poll() that waits on it whatever it waits for; a shutdown would queue an
-    // orderly end behind the answer's bytes instead. Sockets that cannot be dissolved (not TCP)
-    // are shut down, and the close then does what is left.
-    const sockaddr dissolve{AF_UNSPEC, {}};
-    if (::connect(FSocket.Handle(), &dissolve, sizeof dissolve) != 0) {
-        FSocket.Shutdown(SHUT_RDWR);
-    }
 }
 
 void TCustomIpClient::Abort() {
     const std::lock_guard lock(FHandleLock);
     FAborted.store(true, std::memory_order_relaxed);
     if (FSocket.Valid()) {
-        ResetLocked();
+        // Only the reading side: it wakes a read or a send that waits, and the worker resets
+        // the connection when it closes it. Shutting the sending side down would send the
+        // orderly end as soon as what is queued has gone, before that.
+        FSocket.Shutdown(SHUT_RD);
     }
 }
 

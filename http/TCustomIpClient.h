@@ -61,7 +61,8 @@ public:
     // anything of it was sent.
     void CutShort();
     // Thread safe, also against Close: ends a read or send that is waiting, at once, from
-    // another thread, and resets the connection. The socket stays open until Close.
+    // another thread; sending fails from then on, and Close resets the connection. The socket
+    // stays open until Close.
     void Abort();
     // Thread safe, also against Close: ends reading from another thread as the head time limit
     // does. A read that waits returns what has arrived; sending goes on.
@@ -106,6 +107,8 @@ private:
     bool FSendFailed = false;
     bool FPackUntilClose = false;
     bool FCutShort = false;
+    // The reading side has ended while a send waited, by the peer or by StopReading.
+    bool FReadingShut = false;
     // Set by Abort from another thread.
     std::atomic<bool> FAborted{false};
 };
