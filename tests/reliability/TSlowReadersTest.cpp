@@ -16,8 +16,9 @@ const std::string Request = "GET /large.bin HTTP/1.1\r\n\r\n";
 // More than the server's send buffer grows to on loopback (4 MiB), so that the answer has to
 // wait for the reader.
 constexpr std::size_t FileBytes = 5 * 1024 * 1024;
-// The send limit, shortened from 30 s so that the tests need not wait that long.
-constexpr auto SendLimit = 1s;
+// The send limit, shortened from 30 s so that the tests need not wait that long, and long enough
+// that a reader held up by a busy machine is not taken for one that stopped.
+constexpr auto SendLimit = 2s;
 
 // Bytes that differ from place to place, so that a chunk lost, sent twice or out of order shows.
 std::string PatternBytes(std::size_t size) {
@@ -48,12 +49,12 @@ private:
 } // namespace
 
 // The system wakes a waiting sender only once about a third of its send buffer has drained. At
-// this pace a third of the full buffer takes about 1.7 s, longer than the send limit, though the
+// this pace a third of the full buffer takes about 2.7 s, longer than the send limit, though the
 // reader takes a few kilobytes every few milliseconds: it must get its file whole.
 TEST_F(TSlowReadersTest, AReaderAtASteadyPaceGetsTheWholeFileThoughItsBufferDrainsSlowly) {
     TWatchedServer server(DocumentRoot(), {}, SendLimit);
     TPacedReader reader(server.Port(), Request, FExpected);
-    reader.ReadAtPace(FExpected.size(), 768 * 1024);
+    reader.ReadAtPace(FExpected.size(), 512 * 1024);
     reader.ReadToEnd();
     EXPECT_EQ(reader.Fault(), "");
 }
