@@ -51,8 +51,9 @@ public:
     TListenerSession(const TListenerSession&) = delete;
     TListenerSession& operator=(const TListenerSession&) = delete;
 
-    // Refuses new connections at once and tells the threads to end; does not wait.
-    // Thread safe; stopping again does nothing more.
+    // Refuses new connections at once and tells the threads to end; does not wait. The listening
+    // thread closes the listening socket a moment later, also while connections are still being
+    // served. Thread safe; stopping again does nothing more.
     void RequestStop();
     // Thread safe. Ends every connection being served, and each one accepted from now on, as if
     // its peer had gone: a handler waiting to read or send returns soon.
