@@ -1,19 +1,29 @@
 #include "http/TConnectionProgress.h"
 
-void TConnectionProgress::Sent(std::size_t bytes, TNow now) {
-    FSentSinceStep += bytes;
-    if (FAnswerBegun && FSentSinceStep < StepBytes) {
-        return;
-    }
+void TConnectionProgress::BeginAnswer(TClock::time_point now) {
     FAnswerBegun = true;
-    FSentSinceStep %= StepBytes;
     FAwaitingHead.store(false, std::memory_order_relaxed);
-    FLastStep.store(now().time_since_epoch().count(), std::memory_order_relaxed);
+    FLastStep.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+void TConnectionProgress::SendWaits(std::optional<std::uint64_t> acknowledged,
+                                    TClock::time_point now) {
+    FSendWaits.store(true, std::memory_order_relaxed);
+    // Counted from the last step seen, not in fixed steps: the count is looked at now and then,
+    // and a step is only as recent as the look that saw it.
+    if (acknowledged && *acknowledged >= FAcknowledgedAtStep + StepBytes) {
+        FAcknowledgedAtStep = *acknowledged;
+        FLastStep.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+    }
 }
 
 bool TConnectionProgress::AwaitingHead() const {
     return FAwaitingHead.load(std::memory_order_relaxed) &&
            !FClosing.load(std::memory_order_relaxed);
+}
+
+bool TConnectionProgress::SendWaiting() const {
+    return FSendWaits.load(std::memory_order_relaxed) && !FClosing.load(std::memory_order_relaxed);
 }
 
 std::optional<TConnectionProgress::TClock::time_point> TConnectionProgress::LastStep() const {

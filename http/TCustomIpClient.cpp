@@ -1,5 +1,7 @@
 #include "http/TCustomIpClient.h"
 
+#include "http/TAcknowledgedBytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -140,11 +142,16 @@ bool TCustomIpClient::SendAll(iovec* pieces, std::size_t count) {
     if (FSendFailed || !FSocket.Valid()) {
         return false;
     }
+    // Abort leaves the sending side open, so that no orderly end can go out before the reset.
+    if (FAborted.load(std::memory_order_relaxed)) {
+        FSendFailed = true;
+        return false;
+    }
     // MSG_NOSIGNAL: a peer that went away must never raise SIGPIPE in the whole program.
     const int flags = MSG_NOSIGNAL | MSG_DONTWAIT | (FPackUntilClose ? MSG_MORE : 0);
-    // The stall is timed from the first send that could not proceed. The clock is read only
-    // then: reading it for every 512-byte chunk cost a few per cent of sending a large file.
-    std::optional<TClock::time_point> stalledSince;
+    // Begun at the first send that could not proceed. Neither the clock nor the peer's progress
+    // is looked at before: for every 512-byte chunk that cost a few per cent of sending a file.
+    std::optional<TSendWait> wait;
     while (count > 0) {
         if (pieces->iov_len == 0) {
             ++pieces;
@@ -158,14 +165,17 @@ bool TCustomIpClient::SendAll(iovec* pieces, std::size_t count) {
             count == 1 ? ::send(FSocket.Handle(), pieces->iov_base, pieces->iov_len, flags)
                        : ::sendmsg(FSocket.Handle(), &message, flags);
         if (sent < 0) {
-            if (MaySendAgain(stalledSince)) {
+            if (MaySendAgain(wait)) {
                 continue;
             }
             FSendFailed = true;
             return false;
         }
-        stalledSince.reset();
-        FProgress.Sent(static_cast<std::size_t>(sent));
+        if (wait) {
+            wait.reset();
+            FProgress.SendGoesOn();
+        }
+        FProgress.Sent();
         // A partial send leaves the rest of the pieces for the next call.
         auto left = static_cast<std::size_t>(sent);
         while (left > 0 && left >= pieces->iov_len) {
@@ -182,18 +192,55 @@ bool TCustomIpClient::SendAll(iovec* pieces, std::size_t count) {
 }
 
 // After a send that failed with errno set: true when it is worth trying again, having waited
-// for room in the socket's buffer as long as the stall limit allows.
-bool TCustomIpClient::MaySendAgain(std::optional<TClock::time_point>& stalledSince) {
+// for room in the socket's buffer as long as the peer keeps taking the answer.
+bool TCustomIpClient::MaySendAgain(std::optional<TSendWait>& wait) {
     if (errno == EINTR) {
         return true;
     }
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
         return false;
     }
-    if (!stalledSince) {
-        stalledSince = TClock::now();
+    return WaitForRoom(wait);
+}
+
+// Waits until the socket's buffer has room. False when the peer has acknowledged nothing for
+// the send stall limit (counted from the wait's begin where the system does not tell), or when
+// waiting fails. Looks at what the peer acknowledged at the begin and then every
+// ProgressCheckPeriod, for the limit and for the judging of a full server.
+bool TCustomIpClient::WaitForRoom(std::optional<TSendWait>& wait) {
+    for (;;) {
+        const auto now = TClock::now();
+        const auto acknowledged = AcknowledgedBytes(FSocket.Handle());
+        if (!wait) {
+            wait = TSendWait{now, acknowledged};
+        } else if (acknowledged && (!wait->Acknowledged || *acknowledged > *wait->Acknowledged)) {
+            wait->LastMove = now;
+            wait->Acknowledged = acknowledged;
+        }
+        FProgress.SendWaits(acknowledged, now);
+        const auto left = wait->LastMove + FSendStallTimeout - now;
+        if (left <= TClock::duration::zero()) {
+            return false;
+        }
+        const auto slice = std::chrono::ceil<std::chrono::milliseconds>(
+            std::min<TClock::duration>(left, ProgressCheckPeriod));
+        // Abort ends reading, which POLLRDHUP reports at once. Once the reading side has ended
+        // otherwise (the peer's half close, StopReading), it would report it for good, so
+        // Abort is then seen at the next look.
+        pollfd entry{FSocket.Handle(), static_cast<short>(POLLOUT | (FReadingShut ? 0 : POLLRDHUP)),
+                     0};
+        const int result = ::poll(&entry, 1, static_cast<int>(slice.count()));
+        if (FAborted.load(std::memory_order_relaxed) || (result < 0 && errno != EINTR)) {
+            return false;
+        }
+        // Hang-ups and errors count as room; the next send reports them.
+        if (result > 0 && (entry.revents & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            return true;
+        }
+        if (result > 0) {
+            FReadingShut = true;
+        }
     }
-    return WaitFor(FSocket.Handle(), POLLOUT, *stalledSince + FSendStallTimeout);
 }
 
 namespace {
@@ -250,15 +297,20 @@ void TCustomIpClient::LingerForPeer() {
 
 void TCustomIpClient::Close() {
     FProgress.Closing();
-    if (FConnected && FSocket.Valid() && PeerSentMore()) {
+    const bool endedEarly = EndedEarly();
+    if (!endedEarly && FConnected && FSocket.Valid() && PeerSentMore()) {
         LingerForPeer();
     }
     {
         const std::lock_guard lock(FHandleLock);
-        if (FConnected) {
-            FSocket.Shutdown(SHUT_RDWR);
-            FConnected = false;
+        if (FConnected && FSocket.Valid()) {
+            if (endedEarly) {
+                ResetLocked();
+            } else {
+                FSocket.Shutdown(SHUT_RDWR);
+            }
         }
+        FConnected = false;
         FSocket.Close();
     }
     FReceived.clear();
@@ -266,10 +318,31 @@ void TCustomIpClient::Close() {
     FSendFailed = true;
 }
 
+void TCustomIpClient::CutShort() {
+    FCutShort = true;
+}
+
+// A failed send means the peer is gone or was given up on; either way the answer is not whole.
+bool TCustomIpClient::EndedEarly() const {
+    return FSendFailed || (FCutShort && FProgress.AnswerBegun()) ||
+           FAborted.load(std::memory_order_relaxed);
+}
+
+// Called with FHandleLock held, right before the close. The close then drops what is still
+// queued and resets the connection, without the orderly end of an answer.
+void TCustomIpClient::ResetLocked() {
+    const linger abortive{1, 0};
+    ::setsockopt(FSocket.Handle(), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+}
+
 void TCustomIpClient::Abort() {
     const std::lock_guard lock(FHandleLock);
+    FAborted.store(true, std::memory_order_relaxed);
     if (FSocket.Valid()) {
-        FSocket.Shutdown(SHUT_RDWR);
+        // Only the reading side: it wakes a read or a send that waits, and the worker resets
+        // the connection when it closes it. Shutting the sending side down would send the
+        // orderly end as soon as what is queued has gone, before that.
+        FSocket.Shutdown(SHUT_RD);
     }
 }
 

@@ -5,7 +5,9 @@
 #include "http/TReadLimits.h"
 #include "http/TSocket.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,7 +19,11 @@
 // for Abort, StopReading and Progress: one thread at a time (the worker that accepted it).
 class TCustomIpClient {
 public:
-    // `socket` is the connected socket; the head timeout of `limits` runs from now.
+    // How often a send that waits looks at what the peer has acknowledged.
+    static constexpr auto ProgressCheckPeriod = std::chrono::seconds(1);
+
+    // `socket` is the connected socket; the head timeout of `limits` runs from now. A send fails
+    // once it has waited `sendStallTimeout` without the peer acknowledging anything more.
     explicit TCustomIpClient(TSocket socket, TReadLimits limits = {},
                              std::chrono::milliseconds sendStallTimeout = std::chrono::seconds(30));
 
@@ -47,10 +53,16 @@ public:
     void PackUntilClose() { FPackUntilClose = true; }
 
     // Shuts the connection down in both directions when it is connected, clears the connected
-    // flag and closes the socket. Closing again does nothing.
+    // flag and closes the socket. Closing again does nothing. A connection whose answer was cut
+    // short (a failed send, Abort, CutShort) is reset instead: the answers carry no length, so
+    // the orderly end after a cut would pass for a whole answer at the peer.
     void Close();
+    // The answer will not be sent whole, though no send failed: Close resets the connection once
+    // anything of it was sent.
+    void CutShort();
     // Thread safe, also against Close: ends a read or send that is waiting, at once, from
-    // another thread. The socket stays open until Close.
+    // another thread; sending fails from then on, and Close resets the connection. The socket
+    // stays open until Close.
     void Abort();
     // Thread safe, also against Close: ends reading from another thread as the head time limit
     // does. A read that waits returns what has arrived; sending goes on.
@@ -63,14 +75,23 @@ public:
     bool Connected() const { return FConnected; }
 
 private:
+    // A send that waits for room: when the peer last acknowledged more, and how much it had.
+    struct TSendWait {
+        std::chrono::steady_clock::time_point LastMove;
+        std::optional<std::uint64_t> Acknowledged;
+    };
+
     bool SendAll(iovec* pieces, std::size_t count);
-    bool MaySendAgain(std::optional<std::chrono::steady_clock::time_point>& stalledSince);
+    bool MaySendAgain(std::optional<TSendWait>& wait);
+    bool WaitForRoom(std::optional<TSendWait>& wait);
     bool WaitReadable();
     bool ReceiveMore();
     bool ReadLimitReached(std::size_t separatorSize) const;
     std::string EndReading();
     bool PeerSentMore();
     void LingerForPeer();
+    bool EndedEarly() const;
+    void ResetLocked();
 
     // Guards the descriptor against Abort from another thread while Close releases it.
     std::mutex FHandleLock;
@@ -85,4 +106,9 @@ private:
     bool FReadingEnded = false;
     bool FSendFailed = false;
     bool FPackUntilClose = false;
+    bool FCutShort = false;
+    // The reading side has ended while a send waited, by the peer or by StopReading.
+    bool FReadingShut = false;
+    // Set by Abort from another thread.
+    std::atomic<bool> FAborted{false};
 };

@@ -60,10 +60,27 @@ void TListenerSession::RequestStop() {
     }
     FLoopChanged.notify_all();
     FStopRequested.notify_all();
-    // Shutting the listening socket down refuses new connections at once, frees the port for the
-    // next open and ends every accept() and poll() that waits on it. The descriptor stays open
-    // until the session is destroyed, so no thread can meet a reused one.
+    ShutdownListening();
+}
+
+// Refuses new connections at once and ends every accept() and poll() that waits on the socket.
+// The listening thread closes the descriptor once no thread can be inside accept() any more.
+void TListenerSession::ShutdownListening() {
+    const std::lock_guard lock(FListeningLock);
     FListening.Shutdown(SHUT_RDWR);
+}
+
+// Called by the listening thread after the stop. A shut-down socket keeps its address, so that a
+// program binding it without SO_REUSEADDR would be refused until the descriptor is closed. No
+// worker calls accept() unless counted idle, and none becomes idle after the stop, so once none
+// is idle the descriptor can go, whatever the connections still being served are doing.
+void TListenerSession::CloseListeningOnceNoWorkerAccepts() {
+    {
+        std::unique_lock lock(FMutex);
+        FLoopChanged.wait(lock, [this] { return FIdle == 0; });
+    }
+    const std::lock_guard lock(FListeningLock);
+    FListening.Close();
 }
 
 void TListenerSession::Listen() {
@@ -185,7 +202,8 @@ void TListenerSession::EndWorkers() {
     FStopRequested.notify_all();
     // Also when the listening thread ends on its own (the socket failed): idle workers leave
     // accept() only when the socket is shut down.
-    FListening.Shutdown(SHUT_RDWR);
+    ShutdownListening();
+    CloseListeningOnceNoWorkerAccepts();
     // Workers serving a connection finish it first.
     JoinAll(FWorkers);
 }
@@ -207,8 +225,9 @@ void TListenerSession::Work(TServerWorker& worker) {
             worker.FState = TState::Serving;
             // Only when this was the last idle worker of fewer than ten, so that the listening
             // thread watches the socket for the next connection, or the tenth to serve, so that
-            // it watches for a full server.
-            if (WorkersWantedLocked() || AllServingLocked()) {
+            // it watches for a full server, or while stopping, when the listening thread waits
+            // for the last idle worker to leave accept().
+            if (FStopping || WorkersWantedLocked() || AllServingLocked()) {
                 FLoopChanged.notify_one();
             }
         }
@@ -325,7 +344,9 @@ bool TListenerSession::Serve(TSocket connection) {
     try {
         FHandler(client);
     } catch (...) {
-        // A failing handler ends its connection silently.
+        // A failing handler ends its connection silently, and an answer it left unfinished as
+        // one cut short.
+        client.CutShort();
         served = false;
     }
     {

@@ -25,7 +25,8 @@
 // server is full: the listening thread then looks at the connections every ShedCheckPeriod and
 // frees workers from those that misuse them (TOverloadRules.h).
 // Stopping shuts the listening socket down, which refuses new connections at once and ends every
-// accept() that waits; workers serving a connection finish it first.
+// accept() that waits, and the listening thread closes it as soon as no worker is left in
+// accept(), so that the address is free again; workers serving a connection finish it first.
 // Created and destroyed by the thread that opens and closes the server.
 class TListenerSession {
 public:
@@ -50,8 +51,9 @@ public:
     TListenerSession(const TListenerSession&) = delete;
     TListenerSession& operator=(const TListenerSession&) = delete;
 
-    // Refuses new connections at once and tells the threads to end; does not wait.
-    // Thread safe; stopping again does nothing more.
+    // Refuses new connections at once and tells the threads to end; does not wait. The listening
+    // thread closes the listening socket a moment later, also while connections are still being
+    // served. Thread safe; stopping again does nothing more.
     void RequestStop();
     // Thread safe. Ends every connection being served, and each one accepted from now on, as if
     // its peer had gone: a handler waiting to read or send returns soon.
@@ -74,12 +76,18 @@ private:
     void ShedForWaiting(std::size_t waiting);
     TWorkers TakeEndedWorkersLocked();
     void EndWorkers();
+    void ShutdownListening();
+    void CloseListeningOnceNoWorkerAccepts();
 
     void Work(TServerWorker& worker);
     TSocket AcceptNext();
     void LeaveCache(TServerWorker& worker);
     bool Serve(TSocket connection);
 
+    // Shut down by whichever thread stops the session, closed by the listening thread; the lock
+    // keeps the two apart. Used without it by the listening thread and the idle workers, which
+    // are all done with it before it is closed.
+    std::mutex FListeningLock;
     TSocket FListening;
     const THandler FHandler;
     const TReadLimits FLimits;

@@ -7,6 +7,9 @@ bool HeadOverdueWhenFull(const TConnectionProgress& progress,
 
 std::optional<TConnectionProgress::TClock::duration>
 StallWhenFull(const TConnectionProgress& progress, TConnectionProgress::TClock::time_point now) {
+    if (!progress.SendWaiting()) {
+        return std::nullopt;
+    }
     const auto lastStep = progress.LastStep();
     if (!lastStep || now - *lastStep < FullServerStallWindow) {
         return std::nullopt;

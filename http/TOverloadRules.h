@@ -16,18 +16,18 @@
 // as at the ordinary head time limit: without a request line it gets no answer and is closed.
 // A browser sends its whole head at once.
 constexpr auto FullServerHeadGrace = std::chrono::seconds(1);
-// An answer that has not moved a step (TConnectionProgress::StepBytes, 32 KiB) forward for this
-// long is ended, the one stalled longest first and no more than connections wait. That asks for
-// about 6.4 KiB/s; a reader at any usable rate frees the system's send buffer for a step far more
-// often.
+// An answer whose send waits and whose peer has not acknowledged another step
+// (TConnectionProgress::StepBytes, 32 KiB) for this long is ended, the one stalled longest first
+// and no more than connections wait. That asks for about 6.4 KiB/s of the peer; a reader at any
+// usable rate takes a step far more often.
 constexpr auto FullServerStallWindow = std::chrono::seconds(5);
 
 // True when the connection's request head is still awaited FullServerHeadGrace after its accept.
 bool HeadOverdueWhenFull(const TConnectionProgress& progress,
                          TConnectionProgress::TClock::time_point now);
 
-// How long the answer has gone without a step forward, when that is FullServerStallWindow or
-// more; none for a connection that is not answering or moves on. The longest stall has made the
-// least progress.
+// How long the answer has gone without a step forward, when its send waits and that is
+// FullServerStallWindow or more; none for a connection that is not answering, whose sends go
+// through or whose peer moves on. The longest stall has made the least progress.
 std::optional<TConnectionProgress::TClock::duration>
 StallWhenFull(const TConnectionProgress& progress, TConnectionProgress::TClock::time_point now);

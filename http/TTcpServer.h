@@ -55,7 +55,9 @@ public:
     // stopped.
     void Open();
     // Refuses new connections at once and tells the threads to end, without waiting for them;
-    // connections being served are finished afterwards. Does nothing while stopped.
+    // connections being served are finished afterwards. The listening socket is closed within
+    // milliseconds, whatever they are doing, so that the address is free again. Does nothing
+    // while stopped.
     void Close();
 
     // The port and the dotted address the listening socket is bound to while active; 0 and an

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
@@ -97,6 +99,26 @@ struct TTcpPair {
                 return received;
             }
             received.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+
+    // How the far end saw the connection end, once the near end has closed: true for a reset,
+    // false for an orderly end. What arrived before is dropped.
+    bool EndedWithResetAtFar() const {
+        char buffer[64 * 1024];
+        for (;;) {
+            pollfd entry{Far.Handle(), POLLIN, 0};
+            if (::poll(&entry, 1, 30'000) != 1) {
+                ADD_FAILURE() << "the near end neither sent nor closed within 30 s";
+                return false;
+            }
+            const ssize_t count = ::recv(Far.Handle(), buffer, sizeof buffer, 0);
+            if (count == 0) {
+                return false;
+            }
+            if (count < 0 && errno != EINTR) {
+                return errno == ECONNRESET;
+            }
         }
     }
 
@@ -390,6 +412,50 @@ TEST(TCustomIpClientTest, SendFailsWhenThePeerStopsReading) {
     EXPECT_FALSE(client.SendLine(std::string(8 * 1024 * 1024, 'x'), CRLF));
     EXPECT_FALSE(client.SendLine("", CRLF)) << "a failed connection stays failed for sending";
     EXPECT_TRUE(client.Connected());
+}
+
+// The answers carry no length: only a reset tells the peer that what it got is not all.
+TEST(TCustomIpClientTest, AnAnswerCutShortEndsWithAResetAndAWholeOneInOrder) {
+    // Far more than the buffers of a peer that does not read hold.
+    const std::string large(8 * 1024 * 1024, 'x');
+    struct TCase {
+        const char* Name;
+        std::function<void(TCustomIpClient&)> Answer;
+        bool Reset;
+    };
+    const std::vector<TCase> cases = {
+        {"whole answer", [](TCustomIpClient& client) { client.SendLine("whole", CRLF); }, false},
+        {"nothing sent", [](TCustomIpClient&) {}, false},
+        {"cut short before the first byte", [](TCustomIpClient& client) { client.CutShort(); },
+         false},
+        {"cut short after the first bytes",
+         [](TCustomIpClient& client) {
+             client.SendLine("begun", CRLF);
+             client.CutShort();
+         },
+         true},
+        {"send limit reached",
+         [&](TCustomIpClient& client) { EXPECT_FALSE(client.SendLine(large, CRLF)); }, true},
+        {"aborted from another thread during a send",
+         [&](TCustomIpClient& client) {
+             auto sent =
+                 std::async(std::launch::async, [&] { return client.SendLine(large, CRLF); });
+             client.Abort();
+             EXPECT_FALSE(sent.get());
+         },
+         true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTcpPair pair;
+        // Only the case that waits for the limit lets it run out; Abort must not need it.
+        const auto limit = std::string_view(c.Name) == "send limit reached" ? 200ms : 1h;
+        TCustomIpClient client(std::move(pair.Near), TReadLimits{}, limit);
+        client.PackUntilClose();
+        c.Answer(client);
+        client.Close();
+        EXPECT_EQ(pair.EndedWithResetAtFar(), c.Reset);
+    }
 }
 
 TEST(TCustomIpClientTest, CloseEndsTheConnectionOnceAndClearsTheFlag) {

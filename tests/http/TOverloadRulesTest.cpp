@@ -3,6 +3,7 @@
 #include "http/TConnectionProgress.h"
 
 #include <chrono>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -15,17 +16,7 @@ namespace {
 using TClock = TConnectionProgress::TClock;
 
 const TClock::time_point Accepted = TClock::time_point(1000s);
-TClock::time_point FakeNow = Accepted;
-
-TClock::time_point ReadFakeNow() {
-    return FakeNow;
-}
-
-// Sends `bytes` at `at` as the worker does, with the clock set to that time.
-void SendAt(TConnectionProgress& progress, std::size_t bytes, TClock::time_point at) {
-    FakeNow = at;
-    progress.Sent(bytes, &ReadFakeNow);
-}
+constexpr std::uint64_t Step = TConnectionProgress::StepBytes;
 
 struct THeadCase {
     const char* Name;
@@ -53,7 +44,7 @@ TEST(TOverloadRulesTest, OnlyAHeadStillAwaitedAfterTheGraceIsOverdue) {
             progress.HeadEnded();
         }
         if (c.AnswerBegun) {
-            SendAt(progress, 19, Accepted);
+            progress.BeginAnswer(Accepted);
         }
         if (c.Closing) {
             progress.Closing();
@@ -62,43 +53,54 @@ TEST(TOverloadRulesTest, OnlyAHeadStillAwaitedAfterTheGraceIsOverdue) {
     }
 }
 
-TEST(TOverloadRulesTest, AnAnswerStallsWhenItHasNotMovedAStepForwardWithinTheWindow) {
+TEST(TOverloadRulesTest, AWaitingAnswerStallsWhenThePeerHasNotTakenAStepWithinTheWindow) {
     TConnectionProgress progress(Accepted);
     progress.HeadEnded();
     EXPECT_EQ(StallWhenFull(progress, Accepted + 60s), std::nullopt)
         << "no answer yet: the server's own work is not judged";
 
     const auto begun = Accepted + 1s;
-    SendAt(progress, 19, begun);
+    progress.BeginAnswer(begun);
+    EXPECT_EQ(StallWhenFull(progress, begun + 60s), std::nullopt)
+        << "sends that go through are not judged";
+
+    // The peer had acknowledged less than a step when the first send had to wait.
+    progress.SendWaits(Step - 1, begun + 2s);
     EXPECT_EQ(StallWhenFull(progress, begun + 4999ms), std::nullopt);
     EXPECT_EQ(StallWhenFull(progress, begun + 5s), 5s);
-
-    // Sends that add up to less than a step, the first one's 19 bytes included, move nothing
-    // forward.
-    SendAt(progress, TConnectionProgress::StepBytes - 20, begun + 2s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 6s), 6s);
-    // The byte that completes the step does, and what went beyond it counts towards the next.
-    SendAt(progress, 513, begun + 3s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 6s), std::nullopt);
+    // The byte that completes a step is one, counted from where the last step was seen.
+    progress.SendWaits(Step, begun + 3s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 7s), std::nullopt);
     EXPECT_EQ(StallWhenFull(progress, begun + 8s), 5s);
-    SendAt(progress, TConnectionProgress::StepBytes - 513, begun + 4s);
+    progress.SendWaits(2 * Step - 1, begun + 4s);
     EXPECT_EQ(StallWhenFull(progress, begun + 9s), 6s);
-    SendAt(progress, 1, begun + 5s);
+    progress.SendWaits(2 * Step, begun + 5s);
     EXPECT_EQ(StallWhenFull(progress, begun + 10s), 5s);
 
-    // One large send can complete several steps at once; it is one step forward in time.
-    SendAt(progress, 10 * TConnectionProgress::StepBytes, begun + 7s);
+    // Much at once is one step forward in time.
+    progress.SendWaits(12 * Step, begun + 7s);
     EXPECT_EQ(StallWhenFull(progress, begun + 13s), 6s);
+    // Where the system does not tell, nothing moves.
+    progress.SendWaits(std::nullopt, begun + 8s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 14s), 7s);
+
+    // A send that goes through again ends the judging until the next one waits.
+    progress.SendGoesOn();
+    EXPECT_EQ(StallWhenFull(progress, begun + 60s), std::nullopt);
+    progress.SendWaits(12 * Step, begun + 60s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 60s), 53s);
 
     progress.Closing();
-    EXPECT_EQ(StallWhenFull(progress, begun + 60s), std::nullopt) << "a closing connection";
+    EXPECT_EQ(StallWhenFull(progress, begun + 90s), std::nullopt) << "a closing connection";
 }
 
 TEST(TOverloadRulesTest, TheLongestStallHasMadeTheLeastProgress) {
     TConnectionProgress early(Accepted);
     TConnectionProgress late(Accepted);
-    SendAt(early, 100, Accepted);
-    SendAt(late, 100, Accepted + 2s);
+    early.BeginAnswer(Accepted);
+    late.BeginAnswer(Accepted);
+    early.SendWaits(Step, Accepted + 1s);
+    late.SendWaits(Step, Accepted + 2s);
     const auto now = Accepted + 10s;
     ASSERT_TRUE(StallWhenFull(early, now) && StallWhenFull(late, now));
     EXPECT_GT(*StallWhenFull(early, now), *StallWhenFull(late, now));

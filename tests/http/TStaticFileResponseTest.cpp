@@ -316,9 +316,13 @@ TEST_F(TStaticFileResponseTest, FileThatCannotBeReadEndsTheConnectionSilently) {
     EXPECT_EQ(Get("/unreadable.html"), "");
     EXPECT_EQ(LogFrom(before), std::vector{PathLine("/unreadable.html")});
 
-    // Other files are read as they are sent: what was sent before the error stays sent.
+    // Other files are read as they are sent: the answer has begun, so the client is told that
+    // it was cut short, and gets no more than what went out before the error.
     before = FServer.Log().Size();
-    EXPECT_EQ(Get("/unreadable.bin"), Ok);
+    const TAnswer cut = ExchangeNotingTheEnd(
+        FServer.Port(), "GET /unreadable.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_TRUE(cut.Reset) << "a cut answer ended as a whole one";
+    EXPECT_TRUE(Ok.starts_with(cut.Bytes)) << cut.Bytes;
     EXPECT_EQ(LogFrom(before), std::vector{PathLine("/unreadable.bin")});
 
     EXPECT_EQ(Get("/a.txt"), Ok + "A");

@@ -6,6 +6,7 @@
 #include "http/TListenerSession.h"
 #include "http/TSocket.h"
 #include "http/fixtures/TRawConnection.h"
+#include "reliability/fixtures/TOpenDescriptors.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -122,6 +123,36 @@ int WorkerThreads() {
         }
     }
     return count;
+}
+
+// True once a socket without SO_REUSEADDR, as any other program would open it, could be bound
+// to 127.0.0.1:port; false when that did not happen within `patience`. Nothing announces that
+// the server has let go of the port, so binding is tried again until it works.
+bool PlainBindSucceeds(std::uint16_t port, std::chrono::milliseconds patience = 500ms) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const TSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        if (::bind(socket.Handle(), reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
+            0) {
+            return true;
+        }
+        if (errno != EADDRINUSE || std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+// A port on 127.0.0.1 that nothing uses. A server opened on it names it itself, as the window
+// does; a port chosen by the system on open is given back by the system on its own at the stop.
+std::uint16_t FreePort() {
+    std::uint16_t port = 0;
+    ListenOnLoopback(port);
+    return port;
 }
 
 std::string SystemReason(int error) {
@@ -410,25 +441,39 @@ TEST_F(TTcpServerTest, ConnectionsArrivingTogetherAreAllServed) {
     }
 }
 
-TEST_F(TTcpServerTest, StopLetsABusyHandlerFinishAndRefusesNewConnectionsAtOnce) {
+// Stop frees the port for any program: the listening socket is closed at once, also while a
+// handler still serves a connection, which the system counts as using the address until it ends.
+TEST_F(TTcpServerTest, StopFreesThePortLetsABusyHandlerFinishAndRefusesNewConnectionsAtOnce) {
     Server.OnAccept = [this](TTcpServer&, TCustomIpClient& client) {
         const std::string line = client.ReadLine(CRLF);
         Gate.Pass();
         client.SendLine("late answer to " + line, CRLF);
     };
-    Start("127.0.0.1", "");
+    const std::string portText = std::to_string(FreePort());
+    Start("127.0.0.1", portText);
     const std::uint16_t port = Server.BoundPort();
+    Server.Close();
+    EXPECT_TRUE(PlainBindSucceeds(port)) << "an idle server kept the port after the stop";
+
+    Start("127.0.0.1", portText);
     TRawConnection busy(port);
     ASSERT_TRUE(busy.Send("request\r\n"));
     ASSERT_TRUE(Gate.WaitForArrivals(1));
+    const std::size_t descriptorsServing = OpenDescriptors();
 
     Server.Close();
     EXPECT_FALSE(Server.Active());
     EXPECT_EQ(ConnectError(port), ECONNREFUSED);
     Server.Close(); // closing a stopped server does nothing
+    EXPECT_TRUE(WaitForOpenDescriptors(descriptorsServing - 1, 500ms))
+        << "the listening socket stayed open while a handler ran";
 
     Gate.OpenAll();
     EXPECT_EQ(busy.ReadToEnd(), "late answer to request\r\n");
+    // The server closed first; a reset from this end spares its side the wait in TIME_WAIT, the
+    // last thing that holds the address. No new start is needed to free it.
+    busy.Reset();
+    EXPECT_TRUE(PlainBindSucceeds(port)) << "the port stayed taken after the last connection";
 }
 
 TEST_F(TTcpServerTest, StopAndImmediateStartOnTheSamePort) {

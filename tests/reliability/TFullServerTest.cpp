@@ -1,5 +1,6 @@
 #include "http/fixtures/TRawConnection.h"
 #include "http/fixtures/TTempFolder.h"
+#include "reliability/fixtures/TPacedReader.h"
 #include "reliability/fixtures/TReconnectingIdlers.h"
 #include "reliability/fixtures/TWatchedServer.h"
 
@@ -100,4 +101,35 @@ TEST_F(TFullServerTest, DownloadsThatMoveOnAreNotEndedWhileARequestWaits) {
     for (std::size_t i = 0; i < received.size(); ++i) {
         EXPECT_EQ(received[i], Ok.size() + LargeFileBytes) << "download " << i;
     }
+}
+
+// Ten readers at ten times the rate the rule asks for, each with a small receive buffer, so that
+// most of what they have not read waits in the server's send buffers, which the system drains a
+// third at a time: one third of them lasts longer than the rule's five seconds. They keep the
+// server full beyond that while a request waits, and none of them may be ended for it.
+TEST_F(TFullServerTest, ReadersAboveTheRateRuleAreNotEndedWhileARequestWaits) {
+    constexpr std::size_t Pace = 64 * 1024;
+    // Seven seconds at that pace, beyond the rule's window.
+    constexpr std::size_t SlowPart = 7 * Pace;
+    TWatchedServer server(DocumentRoot(), {}, OrdinaryLimit);
+    const std::string expected = Ok + std::string(LargeFileBytes, 'x');
+    std::vector<std::string> faults(10);
+    std::string answer;
+    {
+        std::vector<std::jthread> readers;
+        for (std::size_t i = 0; i < faults.size(); ++i) {
+            readers.emplace_back([&, i] {
+                TPacedReader reader(server.Port(), LargeRequest, expected);
+                reader.ReadAtPace(SlowPart, Pace);
+                reader.ReadToEnd();
+                faults[i] = reader.Fault();
+            });
+        }
+        ASSERT_TRUE(server.RunsBegun().WaitFor(10));
+        answer = Exchange(server.Port(), SmallRequest);
+    }
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        EXPECT_EQ(faults[i], "") << "reader " << i;
+    }
+    EXPECT_EQ(answer, Ok + "small") << "the waiting request";
 }
