@@ -27,13 +27,19 @@ int main(int argc, char* argv[]) {
     TFormMain window(std::move(services));
     window.show();
 
-    // Serve on loopback on a port of the system's choice, so that the log shows a start.
+    // Serve on loopback, so that the log shows a start: on the default port, where the log then
+    // shows the start alone, or on a port of the system's choice where that one is taken.
     auto* addresses = window.findChild<QComboBox*>(QStringLiteral("CbIP"));
     addresses->setCurrentIndex(addresses->findText(QStringLiteral("localhost")));
-    auto* port = window.findChild<QLineEdit*>(QStringLiteral("EdPortNr"));
-    port->clear();
-    window.findChild<QPushButton*>(QStringLiteral("BtnStartServer"))->click();
-    port->setText(QStringLiteral("29017"));
+    auto* start = window.findChild<QPushButton*>(QStringLiteral("BtnStartServer"));
+    start->click();
+    if (!window.TcpServer().Active()) {
+        auto* port = window.findChild<QLineEdit*>(QStringLiteral("EdPortNr"));
+        port->clear();
+        window.findChild<QPushButton*>(QStringLiteral("Button2"))->click(); // the refusal
+        start->click();
+        port->setText(QStringLiteral("29017"));
+    }
     addresses->setCurrentIndex(0);
 
     int result = 1;
