@@ -124,6 +124,11 @@ async function observe(page) {
         };
         const dot = getComputedStyle(document.getElementById('verbindung'), '::before');
         const video = document.getElementById('wachvideo');
+        // The part of the keep-awake video inside the window: mobile Chromium keeps the screen on
+        // for a muted video only when most of it is on screen and it covers a fifth of the screen.
+        const frame = video.getBoundingClientRect();
+        const onScreen = Math.max(0, Math.min(frame.right, innerWidth) - Math.max(frame.left, 0)) *
+                         Math.max(0, Math.min(frame.bottom, innerHeight) - Math.max(frame.top, 0));
         const root = document.scrollingElement;
         return {
             values,
@@ -149,7 +154,13 @@ async function observe(page) {
             secureContext: window.isSecureContext,
             wakeLockApi: 'wakeLock' in navigator,
             wakeNote: text('wach-text'),
-            wakeVideo: { paused: video.paused, currentTime: video.currentTime, source: video.currentSrc.slice(0, 16) },
+            wakeVideo: {
+                paused: video.paused, currentTime: video.currentTime, source: video.currentSrc.slice(0, 16),
+                shareOfScreen: onScreen / (innerWidth * innerHeight),
+                shareOnScreen: onScreen / Math.max(1, frame.width * frame.height),
+                // Firefox keeps the screen on only for a video with a sound track; only it says.
+                soundTrack: 'mozHasAudio' in video ? video.mozHasAudio : null,
+            },
             hidden: document.hidden,
             summaryShown: !document.getElementById('zusammenfassung').hidden,
             summaryText: document.getElementById('zusammenfassung').hidden ? ''
