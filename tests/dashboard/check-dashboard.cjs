@@ -15,7 +15,7 @@
 //         (screenshots in landscape and portrait), RELOADED once a reload has brought the session
 //         back, WAITING once the page shows that the server has gone; then "Training beenden" and
 //         both files saved (SAVED, with a screenshot of the summary), "Weiter" (NEW), and RESUMED
-//         once values advance again.
+//         once values advance again and come also after a reload with damaged local storage.
 // values: LIVE once the values appear and advance.
 // hint:   HINT once the page explains why it cannot read the training data.
 
@@ -323,6 +323,18 @@ async function runLive(browser, page, origin, fetched) {
         document.getElementById('wert-Strecke').textContent !== before,
         waiting.values.Strecke);
     const resumed = await observe(page);
+
+    // Stored data that this page did not write, from another version or damaged, must not stop
+    // it: after a reload with such a training in storage the values come all the same.
+    await page.evaluate(() => {
+        localStorage.setItem('quorvane-training',
+                             '{"version":1,"beginn":1,"schluessel":["Strecke"],"teile":1}');
+        localStorage.setItem('quorvane-training-0', '[null,[1,2]]');
+    });
+    await page.reload({ waitUntil: 'load', timeout: STEP_TIMEOUT_MS });
+    await waitUntil(page, 'values despite damaged storage', () =>
+        document.getElementById('verbindung').getAttribute('data-zustand') === 'live' &&
+        /^\d+[.,]\d\d$/.test(document.getElementById('wert-Strecke').textContent));
     report('RESUMED', { resumed, origin });
 }
 
