@@ -216,9 +216,14 @@ void TDashboardTest::VerifyScreenKeptOn(BrowserCheck& browser) {
                                     awake[QStringLiteral("shownAgain")].toObject()}) {
         QCOMPARE(seen[QStringLiteral("wakeNote")].toString(),
                  QStringLiteral("Bildschirm bleibt an"));
-        // The video from inside the page, not from anywhere else.
-        QCOMPARE(seen[QStringLiteral("wakeVideo")].toObject()[QStringLiteral("source")].toString(),
-                 QStringLiteral("data:video/webm;"));
+        // The video from inside the page, not from anywhere else; one that mobile browsers take
+        // as a reason to keep the screen on: large and on screen, with a sound track.
+        const QJsonObject video = seen[QStringLiteral("wakeVideo")].toObject();
+        QCOMPARE(video[QStringLiteral("source")].toString(), QStringLiteral("data:video/webm;"));
+        QVERIFY2(video[QStringLiteral("shareOfScreen")].toDouble() > 0.2 &&
+                     video[QStringLiteral("shareOnScreen")].toDouble() > 0.75 &&
+                     video[QStringLiteral("soundTrack")] != QJsonValue(false),
+                 Json(seen));
         QVERIFY(!seen[QStringLiteral("hidden")].toBool());
     }
 }

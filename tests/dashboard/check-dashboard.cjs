@@ -15,7 +15,7 @@
 //         (screenshots in landscape and portrait), RELOADED once a reload has brought the session
 //         back, WAITING once the page shows that the server has gone; then "Training beenden" and
 //         both files saved (SAVED, with a screenshot of the summary), "Weiter" (NEW), and RESUMED
-//         once values advance again.
+//         once values advance again and come also after a reload with damaged local storage.
 // values: LIVE once the values appear and advance.
 // hint:   HINT once the page explains why it cannot read the training data.
 
@@ -124,6 +124,11 @@ async function observe(page) {
         };
         const dot = getComputedStyle(document.getElementById('verbindung'), '::before');
         const video = document.getElementById('wachvideo');
+        // The part of the keep-awake video inside the window: mobile Chromium keeps the screen on
+        // for a muted video only when most of it is on screen and it covers a fifth of the screen.
+        const frame = video.getBoundingClientRect();
+        const onScreen = Math.max(0, Math.min(frame.right, innerWidth) - Math.max(frame.left, 0)) *
+                         Math.max(0, Math.min(frame.bottom, innerHeight) - Math.max(frame.top, 0));
         const root = document.scrollingElement;
         return {
             values,
@@ -149,7 +154,13 @@ async function observe(page) {
             secureContext: window.isSecureContext,
             wakeLockApi: 'wakeLock' in navigator,
             wakeNote: text('wach-text'),
-            wakeVideo: { paused: video.paused, currentTime: video.currentTime, source: video.currentSrc.slice(0, 16) },
+            wakeVideo: {
+                paused: video.paused, currentTime: video.currentTime, source: video.currentSrc.slice(0, 16),
+                shareOfScreen: onScreen / (innerWidth * innerHeight),
+                shareOnScreen: onScreen / Math.max(1, frame.width * frame.height),
+                // Firefox keeps the screen on only for a video with a sound track; only it says.
+                soundTrack: 'mozHasAudio' in video ? video.mozHasAudio : null,
+            },
             hidden: document.hidden,
             summaryShown: !document.getElementById('zusammenfassung').hidden,
             summaryText: document.getElementById('zusammenfassung').hidden ? ''
@@ -312,6 +323,18 @@ async function runLive(browser, page, origin, fetched) {
         document.getElementById('wert-Strecke').textContent !== before,
         waiting.values.Strecke);
     const resumed = await observe(page);
+
+    // Stored data that this page did not write, from another version or damaged, must not stop
+    // it: after a reload with such a training in storage the values come all the same.
+    await page.evaluate(() => {
+        localStorage.setItem('quorvane-training',
+                             '{"version":1,"beginn":1,"schluessel":["Strecke"],"teile":1}');
+        localStorage.setItem('quorvane-training-0', '[null,[1,2]]');
+    });
+    await page.reload({ waitUntil: 'load', timeout: STEP_TIMEOUT_MS });
+    await waitUntil(page, 'values despite damaged storage', () =>
+        document.getElementById('verbindung').getAttribute('data-zustand') === 'live' &&
+        /^\d+[.,]\d\d$/.test(document.getElementById('wert-Strecke').textContent));
     report('RESUMED', { resumed, origin });
 }
 
