@@ -15,6 +15,8 @@ void TConnectionProgress::SendWaits(std::optional<std::uint64_t> acknowledged,
         FAcknowledgedAtStep = *acknowledged;
         FLastStep.store(now.time_since_epoch().count(), std::memory_order_relaxed);
     }
+    // After the step, so that a reader of the look sees the step it found.
+    FLastLook.store(now.time_since_epoch().count(), std::memory_order_release);
 }
 
 bool TConnectionProgress::AwaitingHead() const {
@@ -32,4 +34,12 @@ std::optional<TConnectionProgress::TClock::time_point> TConnectionProgress::Last
         return std::nullopt;
     }
     return TClock::time_point(TClock::duration(step));
+}
+
+std::optional<TConnectionProgress::TClock::time_point> TConnectionProgress::LastLook() const {
+    const TClock::rep look = FLastLook.load(std::memory_order_acquire);
+    if (look == NoStep) {
+        return std::nullopt;
+    }
+    return TClock::time_point(TClock::duration(look));
 }

@@ -59,6 +59,9 @@ public:
     // When the answer began or the peer last took a step; none before the answer began and once
     // the connection closes.
     std::optional<TClock::time_point> LastStep() const;
+    // When the worker last looked at what the peer has acknowledged; none before the first look.
+    // Read before LastStep, a step seen at that look or before it is seen too.
+    std::optional<TClock::time_point> LastLook() const;
 
 private:
     const TClock::time_point FAccepted;
@@ -68,6 +71,7 @@ private:
     // TClock::rep of the last step; NoStep before the answer began.
     static constexpr TClock::rep NoStep = TClock::duration::min().count();
     std::atomic<TClock::rep> FLastStep{NoStep};
+    std::atomic<TClock::rep> FLastLook{NoStep};
     // Worker only.
     bool FAnswerBegun = false;
     std::uint64_t FAcknowledgedAtStep = 0;

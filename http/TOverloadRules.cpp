@@ -10,8 +10,11 @@ StallWhenFull(const TConnectionProgress& progress, TConnectionProgress::TClock::
     if (!progress.SendWaiting()) {
         return std::nullopt;
     }
+    // Judged by the last look, not by now: a step the peer took since is not known yet, and up
+    // to a look period can pass before the worker looks again.
+    const auto lastLook = progress.LastLook();
     const auto lastStep = progress.LastStep();
-    if (!lastStep || now - *lastStep < FullServerStallWindow) {
+    if (!lastLook || !lastStep || *lastLook - *lastStep < FullServerStallWindow) {
         return std::nullopt;
     }
     return now - *lastStep;

@@ -26,8 +26,9 @@ constexpr auto FullServerStallWindow = std::chrono::seconds(5);
 bool HeadOverdueWhenFull(const TConnectionProgress& progress,
                          TConnectionProgress::TClock::time_point now);
 
-// How long the answer has gone without a step forward, when its send waits and that is
-// FullServerStallWindow or more; none for a connection that is not answering, whose sends go
-// through or whose peer moves on. The longest stall has made the least progress.
+// How long the answer has gone without a step forward, when its send waits and a look at the
+// peer FullServerStallWindow or more after the last step found none; none for a connection that
+// is not answering, whose sends go through or whose peer moves on. The longest stall has made the
+// least progress.
 std::optional<TConnectionProgress::TClock::duration>
 StallWhenFull(const TConnectionProgress& progress, TConnectionProgress::TClock::time_point now);

@@ -66,29 +66,33 @@ TEST(TOverloadRulesTest, AWaitingAnswerStallsWhenThePeerHasNotTakenAStepWithinTh
 
     // The peer had acknowledged less than a step when the first send had to wait.
     progress.SendWaits(Step - 1, begun + 2s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 4999ms), std::nullopt);
-    EXPECT_EQ(StallWhenFull(progress, begun + 5s), 5s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 60s), std::nullopt)
+        << "time in which the peer was not looked at is not judged";
+    progress.SendWaits(Step - 1, begun + 4999ms);
+    EXPECT_EQ(StallWhenFull(progress, begun + 5500ms), std::nullopt);
+    progress.SendWaits(Step - 1, begun + 5s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 5500ms), 5500ms);
     // The byte that completes a step is one, counted from where the last step was seen.
-    progress.SendWaits(Step, begun + 3s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 7s), std::nullopt);
-    EXPECT_EQ(StallWhenFull(progress, begun + 8s), 5s);
-    progress.SendWaits(2 * Step - 1, begun + 4s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 9s), 6s);
-    progress.SendWaits(2 * Step, begun + 5s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 10s), 5s);
+    progress.SendWaits(Step, begun + 6s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 12s), std::nullopt);
+    progress.SendWaits(2 * Step - 1, begun + 11s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 12s), 6s);
+    progress.SendWaits(2 * Step, begun + 12s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 12s), std::nullopt);
 
     // Much at once is one step forward in time.
-    progress.SendWaits(12 * Step, begun + 7s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 13s), 6s);
+    progress.SendWaits(12 * Step, begun + 13s);
+    progress.SendWaits(13 * Step - 1, begun + 18s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 18s), 5s);
     // Where the system does not tell, nothing moves.
-    progress.SendWaits(std::nullopt, begun + 8s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 14s), 7s);
+    progress.SendWaits(std::nullopt, begun + 19s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 19s), 6s);
 
     // A send that goes through again ends the judging until the next one waits.
     progress.SendGoesOn();
     EXPECT_EQ(StallWhenFull(progress, begun + 60s), std::nullopt);
     progress.SendWaits(12 * Step, begun + 60s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 60s), 53s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 60s), 47s);
 
     progress.Closing();
     EXPECT_EQ(StallWhenFull(progress, begun + 90s), std::nullopt) << "a closing connection";
@@ -102,6 +106,8 @@ TEST(TOverloadRulesTest, TheLongestStallHasMadeTheLeastProgress) {
     early.SendWaits(Step, Accepted + 1s);
     late.SendWaits(Step, Accepted + 2s);
     const auto now = Accepted + 10s;
+    early.SendWaits(Step, now);
+    late.SendWaits(Step, now);
     ASSERT_TRUE(StallWhenFull(early, now) && StallWhenFull(late, now));
     EXPECT_GT(*StallWhenFull(early, now), *StallWhenFull(late, now));
 }

@@ -530,11 +530,13 @@ TEST_F(TTcpServerTest, FailingHandlerClosesItsConnectionAndLaterOnesAreServed) {
     EXPECT_EQ(Exchange(port, "fine\r\n"), "before\r\nafter\r\n");
 }
 
-// Destruction waits for the handler but ends its connection: what it sends after that is lost.
+// Destruction waits for the handler but ends its connection: what it sends after that is lost,
+// and the client is told that the answer was cut short.
 TEST_F(TTcpServerTest, DestroyingTheServerWaitsForABusyHandlerAndEndsItsConnection) {
     std::atomic<bool> handlerReturned = false;
     auto server = std::make_unique<TTcpServer>();
     server->OnAccept = [this, &handlerReturned](TTcpServer&, TCustomIpClient& client) {
+        client.SendLine("begun", CRLF);
         Gate.Pass();
         client.SendLine("finished", CRLF);
         handlerReturned = true;
@@ -556,7 +558,9 @@ TEST_F(TTcpServerTest, DestroyingTheServerWaitsForABusyHandlerAndEndsItsConnecti
     Gate.OpenAll();
     destroyedFuture.wait();
     EXPECT_TRUE(handlerReturned);
-    EXPECT_EQ(busy.ReadToEnd(), "");
+    const TAnswer answer = busy.ReadAnswer();
+    EXPECT_EQ(answer.Bytes, "begun\r\n");
+    EXPECT_TRUE(answer.Reset) << "an answer cut short ended as a whole one";
 }
 
 TEST_F(TTcpServerTest, ChangingHostOrPortClosesAnOpenServer) {
