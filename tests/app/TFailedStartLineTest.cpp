@@ -1,10 +1,9 @@
 // The event log line of a start that the system refused: its wording for each cause, and that
 // cause and port or address can be read within the list's width at the window's designed size.
-#include "WindowFixture.h"
+#include "LastLogLine.h"
 #include "app/TFailedStartText.h"
 #include "http/ESocketOpenError.h"
 
-#include <QFontMetrics>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
@@ -71,32 +70,17 @@ void TFailedStartLineTest::lineNamesTheCauseWithinTheListsWidth() {
         FailedStartText(cause, host.toStdString(), static_cast<std::uint16_t>(port));
     QCOMPARE(QString::fromStdString(text), line);
 
-    // At the designed size, last in a full log.
-    WindowFixture fixture;
-    for (int i = 0; i < 20; ++i) {
-        fixture.Window->AddLogEntry("Pfad: /Crosstrainer/daten" + std::to_string(i) + ".mc", 0);
-    }
-    fixture.Window->AddLogEntry(text, 255);
-    fixture.Window->ApplyHandedOverLogEntries();
-    fixture.Window->show();
-    auto* list = fixture.Find<QListView>("ListBox1");
-    list->scrollToBottom();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture.Window.get()));
-
-    const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
-    const QString shown = last.data(Qt::DisplayRole).toString();
-    QVERIFY(shown.endsWith(line));
-    const QString visiblePart = shown.left(shown.size() - line.size() + mustShow.size());
-    // The text starts 2 pixels in and is cut at the row's right edge, which the viewport ends.
-    const QRect row = list->visualRect(last);
-    QVERIFY(list->viewport()->rect().contains(row));
-    const int room = row.width() - 2;
-    const int needed = QFontMetrics(list->font()).horizontalAdvance(visiblePart);
-    QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 px needed, %2 px visible: %3")
-                                            .arg(needed)
-                                            .arg(room)
-                                            .arg(visiblePart)));
-    QCOMPARE(last.data(Qt::ToolTipRole).toString(), shown);
+    const TLastLogLine last = ShowLastInAFullLog(text, 255);
+    QVERIFY(last.Exposed);
+    QVERIFY(last.RowInView);
+    QVERIFY(last.Shown.endsWith(line));
+    const QString visiblePart = last.Shown.left(last.Shown.size() - line.size() + mustShow.size());
+    const int needed = last.Needed(visiblePart);
+    QVERIFY2(needed <= last.Room, qPrintable(QStringLiteral("%1 px needed, %2 px visible: %3")
+                                                 .arg(needed)
+                                                 .arg(last.Room)
+                                                 .arg(visiblePart)));
+    QCOMPARE(last.ToolTip, last.Shown);
 }
 
 QTEST_MAIN(TFailedStartLineTest)

@@ -1,10 +1,10 @@
 // The event log line after "Server gestartet" that names where the server really listens when
 // the service URL cannot show it: a port the system chose, or every address of the machine.
+#include "LastLogLine.h"
 #include "LoopbackConnection.h"
 #include "WindowFixture.h"
 #include "app/TListeningText.h"
 
-#include <QFontMetrics>
 #include <QTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -89,27 +89,15 @@ void TListeningLineTest::lineNamesWhatTheUrlCannotShow() {
         return;
     }
 
-    WindowFixture fixture;
-    for (int i = 0; i < 20; ++i) {
-        fixture.Window->AddLogEntry("Pfad: /Crosstrainer/daten" + std::to_string(i) + ".mc", 0);
-    }
-    fixture.Window->AddLogEntry(text, 0);
-    fixture.Window->ApplyHandedOverLogEntries();
-    fixture.Window->show();
-    auto* list = fixture.Find<QListView>("ListBox1");
-    list->scrollToBottom();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture.Window.get()));
-    const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
-    const QString shown = last.data(Qt::DisplayRole).toString();
-    QVERIFY(shown.endsWith(line));
-    // The text starts 2 pixels in and is cut at the row's right edge, which the viewport ends.
-    const QRect row = list->visualRect(last);
-    QVERIFY(list->viewport()->rect().contains(row));
-    const int needed = QFontMetrics(list->font()).horizontalAdvance(shown);
-    QVERIFY2(needed <= row.width() - 2, qPrintable(QStringLiteral("%1 px needed, %2 px visible: %3")
-                                                       .arg(needed)
-                                                       .arg(row.width() - 2)
-                                                       .arg(shown)));
+    const TLastLogLine last = ShowLastInAFullLog(text, 0);
+    QVERIFY(last.Exposed);
+    QVERIFY(last.RowInView);
+    QVERIFY(last.Shown.endsWith(line));
+    const int needed = last.Needed(last.Shown);
+    QVERIFY2(needed <= last.Room, qPrintable(QStringLiteral("%1 px needed, %2 px visible: %3")
+                                                 .arg(needed)
+                                                 .arg(last.Room)
+                                                 .arg(last.Shown)));
 }
 
 void TListeningLineTest::portChosenBySystemIsLogged() {

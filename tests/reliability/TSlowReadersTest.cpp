@@ -1,5 +1,6 @@
 #include "http/fixtures/TTempFolder.h"
 #include "reliability/fixtures/TPacedReader.h"
+#include "reliability/fixtures/TPatternBytes.h"
 #include "reliability/fixtures/TWatchedServer.h"
 
 #include <chrono>
@@ -19,19 +20,6 @@ constexpr std::size_t FileBytes = 5 * 1024 * 1024;
 // The send limit, shortened from 30 s so that the tests need not wait that long, and long enough
 // that a reader held up by a busy machine is not taken for one that stopped.
 constexpr auto SendLimit = 2s;
-
-// Bytes that differ from place to place, so that a chunk lost, sent twice or out of order shows.
-std::string PatternBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 2463534242u;
-    for (char& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = static_cast<char>(state);
-    }
-    return bytes;
-}
 
 class TSlowReadersTest : public ::testing::Test {
 protected:

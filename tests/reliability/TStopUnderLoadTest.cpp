@@ -2,6 +2,7 @@
 #include "http/fixtures/TTempFolder.h"
 #include "reliability/fixtures/TEventCount.h"
 #include "reliability/fixtures/TOpenDescriptors.h"
+#include "reliability/fixtures/TPatternBytes.h"
 #include "reliability/fixtures/TWatchedServer.h"
 
 #include <cerrno>
@@ -20,19 +21,6 @@ namespace {
 const std::string Ok = "HTTP/1.1 200 OK\r\n\r\n";
 constexpr std::size_t LargeFileBytes = 20 * 1024 * 1024;
 constexpr int Downloads = 10;
-
-// Bytes that differ from place to place, so that a chunk sent twice, lost or out of order shows.
-std::string PatternBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 2463534242u;
-    for (char& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = static_cast<char>(state);
-    }
-    return bytes;
-}
 
 // The errno of a connect to the port; 0 when it was accepted.
 int ConnectError(std::uint16_t port) {
