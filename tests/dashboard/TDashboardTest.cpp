@@ -120,6 +120,8 @@ private:
     static void VerifyScreenKeptOn(BrowserCheck& browser);
     // RELOADED: the session came back after a reload.
     static void VerifySessionReloaded(const QJsonObject& reloaded);
+    // BACK: "Training beenden" by mistake, left again by the button and by Escape.
+    static void VerifyBackToTraining(const QJsonObject& back);
     // SAVED: the summary, and both files with every sample.
     static void VerifyWorkoutKept(const QJsonObject& saved, const QJsonObject& waiting);
 };
@@ -242,6 +244,31 @@ void TDashboardTest::VerifySessionReloaded(const QJsonObject& reloaded) {
              QStringLiteral("Tippen, damit der Bildschirm anbleibt"));
 }
 
+void TDashboardTest::VerifyBackToTraining(const QJsonObject& back) {
+    const QJsonArray backs = back[QStringLiteral("backs")].toArray();
+    QCOMPARE(backs.size(), 2);
+    for (const QJsonValue& value : backs) {
+        const QJsonObject step = value.toObject();
+        // Landscape, and after the button's step portrait too.
+        for (const QJsonValue& shown : step[QStringLiteral("summaries")].toArray()) {
+            const QJsonObject summary = shown.toObject();
+            VerifyRendered(summary);
+            QVERIFY2(summary[QStringLiteral("summaryText")].toString().contains(
+                         QStringLiteral("Zurück zum Training")),
+                     Json(step));
+        }
+        const QJsonObject whileShown = step[QStringLiteral("storedWhileShown")].toObject();
+        const QJsonObject stored = step[QStringLiteral("stored")].toObject();
+        QVERIFY2(whileShown[QStringLiteral("ended")].toBool(), Json(step));
+        // The same training goes on: ended no more, and not a sample lost.
+        QVERIFY2(!stored[QStringLiteral("ended")].toBool(), Json(step));
+        QVERIFY2(stored[QStringLiteral("rows")].toInt() >= 8, Json(step));
+        QCOMPARE(stored[QStringLiteral("rows")].toInt(),
+                 whileShown[QStringLiteral("rows")].toInt());
+        QCOMPARE(step[QStringLiteral("focus")].toString(), QStringLiteral("beenden"));
+    }
+}
+
 void TDashboardTest::VerifyWorkoutKept(const QJsonObject& saved, const QJsonObject& waiting) {
     const QJsonObject summary = saved[QStringLiteral("summary")].toObject();
     VerifyRendered(summary);
@@ -252,7 +279,7 @@ void TDashboardTest::VerifyWorkoutKept(const QJsonObject& saved, const QJsonObje
     for (const QString& part : {QStringLiteral("Dauer"), QStringLiteral("Tempo im Mittel"),
                                 QStringLiteral("Puls im Mittel"), QStringLiteral("Puls höchstens"),
                                 QStringLiteral("TCX speichern"), QStringLiteral("CSV speichern"),
-                                QStringLiteral("Weiter")}) {
+                                QStringLiteral("Weiter"), QStringLiteral("Zurück zum Training")}) {
         QVERIFY2(summaryText.contains(part),
                  qPrintable(part + QStringLiteral(" is missing in: ") + summaryText));
     }
@@ -355,6 +382,17 @@ void TDashboardTest::aWorkoutOnATabletOverPlainHttpOnPort80() {
     }
 
     // The server goes away: the page says that it waits, and keeps the last values.
+    fixture->Button("BtnStop")->click();
+    QVERIFY(!fixture->Window->TcpServer().Active());
+    QVERIFY2(browser.WaitFor(QStringLiteral("BACK"), StepTimeoutMs), browser.Diagnostics());
+    VerifyBackToTraining(browser.Event(QStringLiteral("BACK")));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // Back in the training, the samples are recorded again as soon as the server answers.
+    fixture->Button("BtnStartServer")->click();
+    QVERIFY(fixture->Window->TcpServer().Active());
+    QVERIFY2(browser.WaitFor(QStringLiteral("RECORDING"), StepTimeoutMs), browser.Diagnostics());
     fixture->Button("BtnStop")->click();
     QVERIFY(!fixture->Window->TcpServer().Active());
     QVERIFY2(browser.WaitFor(QStringLiteral("WAITING"), StepTimeoutMs), browser.Diagnostics());

@@ -13,7 +13,9 @@
 //         the note that asks for a tap, AWAKE once a tap has started the keep-awake video and it
 //         runs again after the page was hidden and shown, LIVE once the values appear and advance
 //         (screenshots in landscape and portrait), RELOADED once a reload has brought the session
-//         back, WAITING once the page shows that the server has gone; then "Training beenden" and
+//         back; once the server has gone, BACK after "Training beenden" was left again by its
+//         button and by Escape, RECORDING once the server is back and the same training grows,
+//         WAITING once the page shows that the server has gone again; then "Training beenden" and
 //         both files saved (SAVED, with a screenshot of the summary), "Weiter" (NEW), and RESUMED
 //         once values advance again and come also after a reload with damaged local storage.
 // values: LIVE once the values appear and advance.
@@ -286,6 +288,49 @@ async function runReload(page) {
     report('RELOADED', { before, restored: await observe(page) });
 }
 
+// The samples the page keeps in local storage, as a reload would find them.
+function readStoredSession() {
+    const head = JSON.parse(localStorage.getItem('quorvane-training') || 'null');
+    let rows = 0;
+    for (let i = 0; head && i < head.teile; i++) {
+        rows += JSON.parse(localStorage.getItem('quorvane-training-' + i)).length;
+    }
+    return { ended: !!head && head.beendet, rows };
+}
+
+function storedSession(page) {
+    return page.evaluate(readStoredSession);
+}
+
+// "Training beenden" tapped by mistake, while the server is away so that no sample comes between:
+// both the button and Escape lead back to the same training, and to the button that ended it.
+// The summary with its four buttons must fit in both orientations.
+async function runBackToTraining(page) {
+    const backs = [];
+    for (const how of ['button', 'Escape']) {
+        const summaryShown = () => !document.getElementById('zusammenfassung').hidden;
+        await page.click('#beenden');
+        await waitUntil(page, 'summary shown before going back (' + how + ')', summaryShown);
+        const summaries = [await observe(page)];
+        if (how === 'button') {
+            await page.setViewport(PORTRAIT);
+            summaries.push(await observe(page));
+            await page.setViewport(LANDSCAPE);
+        }
+        const storedWhileShown = await storedSession(page);
+        if (how === 'button') {
+            await page.click('#zurueck');
+        } else {
+            await page.keyboard.press('Escape');
+        }
+        await waitUntil(page, 'back to the training (' + how + ')', () =>
+            document.getElementById('zusammenfassung').hidden);
+        backs.push({ how, summaries, storedWhileShown, stored: await storedSession(page),
+                     focus: await page.evaluate(() => document.activeElement.id) });
+    }
+    report('BACK', { backs });
+}
+
 async function runKeepWorkout(page, fetched) {
     await page.click('#beenden');
     await waitUntil(page, 'summary shown', () => !document.getElementById('zusammenfassung').hidden);
@@ -308,10 +353,17 @@ async function runLive(browser, page, origin, fetched) {
     await runValues(page);
     await runReload(page);
 
-    // The test stops the server now.
-    await waitUntil(page, 'waiting shown', () =>
+    // The test stops the server now, starts it again after BACK and stops it after RECORDING.
+    const waitForWaiting = () => waitUntil(page, 'waiting shown', () =>
         document.getElementById('verbindung').getAttribute('data-zustand') === 'warte' &&
         !document.getElementById('meldung').hidden);
+    await waitForWaiting();
+    await runBackToTraining(page);
+    const storedAtBack = (await storedSession(page)).rows;
+    await waitUntil(page, 'recording goes on',
+                    '(' + readStoredSession + ')().rows >= ' + (storedAtBack + 2));
+    report('RECORDING', { before: storedAtBack, after: await storedSession(page) });
+    await waitForWaiting();
     const waiting = await observe(page);
     report('WAITING', { waiting });
     await runKeepWorkout(page, fetched);
