@@ -1,5 +1,6 @@
 #include "http/fixtures/TRawConnection.h"
 #include "http/fixtures/TTempFolder.h"
+#include "reliability/fixtures/TAnswerCheck.h"
 #include "reliability/fixtures/TEventCount.h"
 #include "reliability/fixtures/TOpenDescriptors.h"
 #include "reliability/fixtures/TPatternBytes.h"
@@ -31,41 +32,6 @@ int ConnectError(std::uint16_t port) {
         return error.code().value();
     }
 }
-
-// Compares an answer with what it should be as it arrives, so that ten large downloads need not
-// be held in memory.
-class TAnswerCheck {
-public:
-    explicit TAnswerCheck(std::string_view expected) : FExpected(expected) {}
-
-    void Take(std::string_view chunk) {
-        if (FMismatchAt == NoMismatch &&
-            (chunk.size() > FExpected.size() - FReceived ||
-             std::memcmp(chunk.data(), FExpected.data() + FReceived, chunk.size()) != 0)) {
-            FMismatchAt = FReceived;
-        }
-        FReceived += chunk.size();
-    }
-
-    std::size_t Received() const { return FReceived; }
-    // Empty when the answer was complete and byte for byte as expected.
-    std::string Fault() const {
-        if (FMismatchAt != NoMismatch) {
-            return "differs from byte " + std::to_string(FMismatchAt) + " on";
-        }
-        if (FReceived != FExpected.size()) {
-            return "ends after " + std::to_string(FReceived) + " of " +
-                   std::to_string(FExpected.size()) + " bytes";
-        }
-        return {};
-    }
-
-private:
-    std::string_view FExpected;
-    std::size_t FReceived = 0;
-    static constexpr std::size_t NoMismatch = std::string_view::npos;
-    std::size_t FMismatchAt = NoMismatch;
-};
 
 // Downloads the large file: takes a good part of it, says so, and goes on reading only once the
 // gate opens. Gives what was wrong with the answer, or "".
