@@ -92,8 +92,13 @@ TEST(TStopUnderLoadTest, DownloadsInFlightFinishWhileTheServerIsStoppedAndStarte
             ASSERT_TRUE(underWay.WaitFor(Downloads));
             ASSERT_EQ(server.RunsBegun().Value(), Downloads);
 
+            const std::size_t descriptorsBeforeStop = OpenDescriptors();
             server.Stop();
             EXPECT_FALSE(server.Active());
+            // The stopped server lets go of its listening socket on its own thread, a moment
+            // after Stop; counted from here on, the rest are the downloads'.
+            ASSERT_TRUE(WaitForOpenDescriptors(descriptorsBeforeStop - 1))
+                << "open: " << OpenDescriptors() << ", expected " << descriptorsBeforeStop - 1;
             EXPECT_EQ(ConnectError(port), ECONNREFUSED);
 
             server.StartAgain();
