@@ -36,7 +36,9 @@ int main(int argc, char* argv[]) {
     std::setlocale(LC_ALL, "");
     // No application display name: Qt would append it to every window title.
     LoadQtGermanTranslation(application);
-    TFormMain FormMain;
+    TFormMainServices services = TFormMainServices::System();
+    ApplySerialOption(services, commandLine.Options);
+    TFormMain FormMain(std::move(services));
     if (const auto mistake = FillStartOptions(FormMain, commandLine.Options)) {
         std::cerr << *mistake;
         return 2;

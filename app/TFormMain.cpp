@@ -5,6 +5,7 @@
 #include "app/TErrorMessage.h"
 #include "app/TFailedStartText.h"
 #include "app/TListeningText.h"
+#include "app/TTrainingSourceChoice.h"
 #include "app/TWindowIcon.h"
 #include "app/TWindowPlacement.h"
 #include "http/ESocketOpenError.h"
@@ -12,7 +13,6 @@
 #include "http/TPortText.h"
 #include "log/TLogTimeStamp.h"
 #include "serial/TSerialSettings.h"
-#include "training/TTrainingResponse.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -102,6 +102,8 @@ TFormMain::~TFormMain() {
     // Workers may still be serving; they log and read the document root and the training
     // values, so they are waited for before anything they use goes away.
     TcpServer1.reset();
+    // The device reader logs from its thread; it is ended before the log closes.
+    FTrainingSource.reset();
     FLogDispatcher.Close();
     FormDestroy();
 }
@@ -137,6 +139,8 @@ void TFormMain::ConnectHandlers() {
             Guarded(&TFormMain::BtnStartBrowserClick));
     connect(BtnCopyUrl, &QPushButton::clicked, this, Guarded(&TFormMain::BtnCopyUrlClick));
     connect(&Timer1, &QTimer::timeout, this, Guarded(&TFormMain::Timer1Timer));
+    connect(CbBaudRate, &QComboBox::currentIndexChanged, this,
+            Guarded(&TFormMain::CbBaudRateChange));
 }
 
 void TFormMain::FormCreate() {
@@ -158,6 +162,10 @@ void TFormMain::FormCreate() {
     CbIP->setCurrentIndex(0);
     CbBaudRate->setCurrentIndex(DefaultBaudRateIndex);
     ResetTraining();
+    FTrainingSource = ChooseTrainingSource(
+        FServices, FTraining, [this](const std::string& text, int severity, std::size_t times) {
+            FLogDispatcher.AddLogEntry(text, severity, FServices.Clock(), times);
+        });
 }
 
 void TFormMain::FormDestroy() {
@@ -177,6 +185,10 @@ void TFormMain::showEvent(QShowEvent* event) {
     if (!FMovedOntoScreen) {
         FMovedOntoScreen = true;
         MoveOntoScreen();
+    }
+    if (!FOpened) {
+        FOpened = true;
+        RunHandler([this] { CbBaudRateChange(); });
     }
     QWidget::showEvent(event);
 }
@@ -286,9 +298,14 @@ void TFormMain::TcpServer1Accept(TTcpServer&, TCustomIpClient& clientSocket) {
 }
 
 void TFormMain::SendTrainingData(TCustomIpClient& clientSocket) {
-    const TTrainingValues values = FTraining.Snapshot();
-    clientSocket.SendLine(
-        BuildTrainingResponse(values, FServices.Clock, FServices.RegionalSettings), CrLf);
+    clientSocket.SendLine(FTrainingSource->TrainingResponse(), CrLf);
+}
+
+void TFormMain::CbBaudRateChange() {
+    const std::optional<int> rate = BaudRateOfItem(CbBaudRate->ItemIndex());
+    if (FOpened && rate) {
+        FTrainingSource->UseBaudRate(*rate);
+    }
 }
 
 void TFormMain::ResetTraining() {

@@ -7,6 +7,7 @@
 #include "log/TLogDispatcher.h"
 #include "serial/TApdComPort.h"
 #include "serial/TBlockSerial.h"
+#include "training/TTrainingSource.h"
 #include "training/TTrainingState.h"
 
 #include <QTimer>
@@ -72,6 +73,8 @@ private:
     void StartServer();
     void ResetTraining();
     void AdvanceTraining();
+    // The serial link follows "Baud Rate" from the moment the window is open.
+    void CbBaudRateChange();
 
     void CreateControls();
     void CreatePanelControls();
@@ -122,6 +125,8 @@ private:
     QListView* ListBox1 = nullptr;
 
     TTrainingState FTraining; // FTrainingStart, FStrecke, FEnergie and FTrainingLock
+    // What training data requests are answered from: the simulation above, or the device.
+    std::unique_ptr<TTrainingSource> FTrainingSource;
     mutable std::mutex FHtdocsLock;
     std::string FHtdocsPfad;
     std::unique_ptr<TBlockSerial> FSerial;
@@ -130,6 +135,7 @@ private:
     TLogDispatcher FLogDispatcher;
 
     bool FMovedOntoScreen = false;
+    bool FOpened = false; // shown at least once
 
     TApdComPort ApdComPort1;
     QTimer Timer1;

@@ -18,8 +18,10 @@ struct TFormMainServices {
     std::string ProgramFolder; // with its trailing '/'
     TRegionalSettings RegionalSettings;
     TClock Clock;
+    // The microcontroller to read the training values from (--serial); empty: the simulation.
+    std::string SerialDevice;
 
     // The system's own: resolver, Qt dialogs, xdg-open, /proc/self/exe, the C locale, the
-    // local wall clock.
+    // local wall clock; no serial device.
     static TFormMainServices System();
 };

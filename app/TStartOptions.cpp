@@ -1,9 +1,11 @@
 #include "app/TStartOptions.h"
 
 #include "app/TFormMain.h"
+#include "app/TFormMainServices.h"
 #include "common/THostLookup.h"
 #include "http/EConvertError.h"
 #include "http/TPortText.h"
+#include "serial/TSerialSettings.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -76,6 +78,15 @@ std::optional<std::string> PortMistake(const std::string& text) {
         return "--port: " + Quoted(text) +
                " ist weder eine Portnummer von 0 bis 65535 noch ein bekannter Dienstname";
     }
+}
+
+std::optional<std::string> BaudMistake(const std::string& text) {
+    const std::vector<std::string>& rates = BaudRates();
+    if (std::find(rates.begin(), rates.end(), text) != rates.end()) {
+        return std::nullopt;
+    }
+    return "--baud: " + Quoted(text) + " ist keine der Baudraten " + rates.front() + ", " +
+           rates[1] + ", … " + rates.back() + " (siehe „Baud Rate“)";
 }
 
 // The item of "IP-Adresse" that a --bind value stands for.
@@ -162,6 +173,23 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments, THostLo
             result.Options.Port = value;
             continue;
         }
+        if (TakeValue("--serial", arguments, index, value)) {
+            if (!value || value->empty()) {
+                return Failure("--serial braucht ein Gerät, zum Beispiel --serial /dev/ttyUSB0");
+            }
+            result.Options.Serial = value;
+            continue;
+        }
+        if (TakeValue("--baud", arguments, index, value)) {
+            if (!value) {
+                return Failure("--baud braucht eine Baudrate, zum Beispiel --baud 9600");
+            }
+            if (const auto mistake = BaudMistake(*value)) {
+                return Failure(*mistake);
+            }
+            result.Options.Baud = value;
+            continue;
+        }
         if (argument.rfind("--start=", 0) == 0) {
             return Failure("--start nimmt keinen Wert");
         }
@@ -204,13 +232,17 @@ std::string StartOptionsHelp() {
            "                   Adresse dieses Rechners\n"
            "  --port PORT      „Service-Nr.“ eintragen: 0 bis 65535 oder ein Dienstname\n"
            "  --start          den Server starten, als wäre „Start“ gedrückt\n"
+           "  --serial GERÄT   die Trainingswerte von einem Mikrocontroller an GERÄT lesen,\n"
+           "                   etwa /dev/ttyUSB0, statt sie zu simulieren\n"
+           "  --baud RATE      „Baud Rate“ wählen, eine ihrer Raten: 110 bis 921600\n"
            "  -h, --help       diese Hilfe zeigen und beenden\n"
            "  --               Ende der Optionen\n"
            "\n"
            "Das Fenster braucht einen Bildschirm (DISPLAY oder WAYLAND_DISPLAY); ohne einen\n"
            "läuft es unter einem eigenen X-Server: xvfb-run -a quorvane [OPTION …]\n"
            "\n"
-           "Beispiel: quorvane --bind localhost --port 80 --start\n";
+           "Beispiel: quorvane --bind localhost --port 80 --start\n"
+           "Mit Gerät: quorvane --serial /dev/ttyUSB0 --port 80 --start\n";
 }
 
 std::optional<std::string> FillStartOptions(TFormMain& window, const TStartOptions& options) {
@@ -231,7 +263,18 @@ std::optional<std::string> FillStartOptions(TFormMain& window, const TStartOptio
     if (options.Port) {
         Find<QLineEdit>(window, "EdPortNr")->setText(QString::fromStdString(*options.Port));
     }
+    if (options.Baud) {
+        auto* rates = Find<QComboBox>(window, "CbBaudRate");
+        rates->setCurrentIndex(rates->findText(QString::fromStdString(*options.Baud),
+                                               Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    }
     return std::nullopt;
+}
+
+void ApplySerialOption(TFormMainServices& services, const TStartOptions& options) {
+    if (options.Serial) {
+        services.SerialDevice = *options.Serial;
+    }
 }
 
 void PressStartIfAsked(TFormMain& window, const TStartOptions& options) {

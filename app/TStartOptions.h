@@ -6,14 +6,18 @@
 #include <vector>
 
 class TFormMain;
+struct TFormMainServices;
 class THostLookup;
 
-// What the command line asks the window to do on its own: fill "IP-Adresse" and "Service-Nr."
-// and press "Start", as an operator would right after the window appears. For a computer that
-// should serve the dashboard as soon as someone logs in.
+// What the command line asks the window to do on its own: fill "IP-Adresse", "Service-Nr." and
+// "Baud Rate" and press "Start", as an operator would right after the window appears, and read
+// the training values from a device. For a computer that should serve the dashboard as soon as
+// someone logs in.
 struct TStartOptions {
-    std::optional<std::string> Bind; // an item of "IP-Adresse"
-    std::optional<std::string> Port; // the text for "Service-Nr."
+    std::optional<std::string> Bind;   // an item of "IP-Adresse"
+    std::optional<std::string> Port;   // the text for "Service-Nr."
+    std::optional<std::string> Serial; // the device to read the training values from
+    std::optional<std::string> Baud;   // an item of "Baud Rate"
     bool Start = false;
 };
 
@@ -40,6 +44,9 @@ std::optional<TCommandLine> MissingDisplay(const TEnvironment& environment);
 
 // The usage text of --help.
 std::string StartOptionsHelp();
+
+// The services of a window that reads the device the options name, if any.
+void ApplySerialOption(TFormMainServices& services, const TStartOptions& options);
 
 // Fills the window's controls from the options. Returns the message for an address that the
 // window does not offer; nothing is changed then. UI thread only.

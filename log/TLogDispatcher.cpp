@@ -17,16 +17,18 @@ TLogDispatcher::~TLogDispatcher() {
     Close();
 }
 
-void TLogDispatcher::AddLogEntry(std::string text, int severity, TDateTime stamp) {
+void TLogDispatcher::AddLogEntry(std::string text, int severity, TDateTime stamp,
+                                 std::size_t times) {
+    TLogEntry entry{stamp, std::move(text), severity, times};
     if (!FOnUiThread()) {
-        HandOver(std::move(text), severity, stamp);
+        HandOver(std::move(entry));
         return;
     }
     if (IsClosed()) {
         return;
     }
     Drain();
-    Apply(TLogEntry{stamp, std::move(text), severity});
+    Apply(entry);
 }
 
 void TLogDispatcher::Drain() {
@@ -39,8 +41,11 @@ void TLogDispatcher::Drain() {
             return entry.Text != first->Text;
         });
         const TLogEntry& last = *(end - 1);
-        FLog.Add(FormatLogTimeStamp(last.Stamp, FSettings), last.Text, last.Severity,
-                 static_cast<std::size_t>(end - first));
+        std::size_t times = 0;
+        for (auto entry = first; entry != end; ++entry) {
+            times += entry->Times;
+        }
+        FLog.Add(FormatLogTimeStamp(last.Stamp, FSettings), last.Text, last.Severity, times);
         first = end;
     }
 }
@@ -52,8 +57,8 @@ void TLogDispatcher::Close() {
     FScheduleIdle.wait(lock, [this] { return FSchedulesInFlight == 0; });
 }
 
-void TLogDispatcher::HandOver(std::string text, int severity, TDateTime stamp) {
-    if (!FHandOver.Push(TLogEntry{stamp, std::move(text), severity})) {
+void TLogDispatcher::HandOver(TLogEntry entry) {
+    if (!FHandOver.Push(std::move(entry))) {
         return;
     }
     {
@@ -77,7 +82,7 @@ void TLogDispatcher::HandOver(std::string text, int severity, TDateTime stamp) {
 }
 
 void TLogDispatcher::Apply(const TLogEntry& entry) {
-    FLog.Add(FormatLogTimeStamp(entry.Stamp, FSettings), entry.Text, entry.Severity);
+    FLog.Add(FormatLogTimeStamp(entry.Stamp, FSettings), entry.Text, entry.Severity, entry.Times);
 }
 
 bool TLogDispatcher::IsClosed() {

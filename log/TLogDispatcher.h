@@ -24,8 +24,9 @@ public:
     TLogDispatcher& operator=(const TLogDispatcher&) = delete;
     ~TLogDispatcher();
 
-    // Thread safe. `stamp` is the moment of the report; it is formatted on the UI thread.
-    void AddLogEntry(std::string text, int severity, TDateTime stamp);
+    // Thread safe. `stamp` is the moment of the report; it is formatted on the UI thread. `times`
+    // reports the message that many times at once, as one line with its repeat count.
+    void AddLogEntry(std::string text, int severity, TDateTime stamp, std::size_t times = 1);
     // UI thread only. Applies every entry handed over so far, oldest first.
     void Drain();
     // Thread safe. From now on entries are dropped and the log is left alone. Returns once no
@@ -33,7 +34,7 @@ public:
     void Close();
 
 private:
-    void HandOver(std::string text, int severity, TDateTime stamp);
+    void HandOver(TLogEntry entry);
     void Apply(const TLogEntry& entry);
     bool IsClosed();
 

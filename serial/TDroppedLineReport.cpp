@@ -1,0 +1,33 @@
+#include "serial/TDroppedLineReport.h"
+
+#include "serial/TDeviceValueText.h"
+
+std::string TDroppedLineReport::MessageFor(const std::string& line) {
+    return "Gerät: Zeile verworfen: „" + PrintableExcerpt(line, ExcerptCharacters) + "“";
+}
+
+void TDroppedLineReport::Add(const std::string& line, TMoment now) {
+    if (FMessage.empty() || (FPending == 0 && now - FLastMessageAt >= Interval)) {
+        FMessage = MessageFor(line);
+        FLastMessageAt = now;
+        FLog(FMessage, 0, 1);
+        return;
+    }
+    ++FPending;
+}
+
+void TDroppedLineReport::Flush(TMoment now) {
+    if (FPending == 0 || now - FLastMessageAt < Interval) {
+        return;
+    }
+    FLog(FMessage, 0, FPending);
+    FPending = 0;
+    FLastMessageAt = now;
+}
+
+std::optional<TDroppedLineReport::TMoment> TDroppedLineReport::NextFlush() const {
+    if (FPending == 0) {
+        return std::nullopt;
+    }
+    return FLastMessageAt + Interval;
+}
