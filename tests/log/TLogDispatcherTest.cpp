@@ -63,6 +63,18 @@ TEST_F(TSingleThreadFixture, AnEntryOnTheUiThreadComesAfterEverythingHandedOverB
     EXPECT_EQ(DrainRequests, 1);
 }
 
+// A reporter that counts its own repeats hands them over as one entry; the line's count is the
+// same as for that many entries.
+TEST_F(TSingleThreadFixture, AnEntryForManyRepeatsCountsAsThatMany) {
+    Dispatcher.AddLogEntry("Gerät: Zeile verworfen: „x“", 0, Second(1));
+    Dispatcher.AddLogEntry("Gerät: Zeile verworfen: „x“", 0, Second(2), 40);
+    FOnUi = true;
+    Dispatcher.Drain();
+    Dispatcher.AddLogEntry("Gerät: Zeile verworfen: „x“", 0, Second(3), 9);
+    EXPECT_EQ(TextsOf(Log),
+              (std::vector<std::string>{"14.12. 09:00:03  Gerät: Zeile verworfen: „x“  (49)"}));
+}
+
 TEST_F(TSingleThreadFixture, DropsEntriesOnceClosed) {
     Dispatcher.AddLogEntry("handed over before closing", 0, Second(1));
     Dispatcher.Close();

@@ -1,0 +1,148 @@
+#include "serial/TDeviceRecordReader.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+std::int64_t Raw(double value) {
+    return static_cast<std::int64_t>(value * 10'000 + 0.5);
+}
+
+// A reader that has already passed the first line end after opening, as it is for every line
+// but the first.
+TDeviceRecordReader::TResult Read(const std::string& bytes) {
+    TDeviceRecordReader reader;
+    TDeviceRecordReader::TResult result;
+    reader.Feed("\n", result);
+    reader.Feed(bytes, result);
+    return result;
+}
+
+struct RecordCase {
+    const char* Name;
+    std::string Bytes;
+    std::optional<std::int64_t> Strecke; // of the last record; nothing: no record
+    std::vector<std::string> Dropped;
+};
+
+class DeviceRecordTest : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(DeviceRecordTest, LinesBecomeValuesOrAreDropped) {
+    const RecordCase& sample = GetParam();
+    const TDeviceRecordReader::TResult result = Read(sample.Bytes);
+    EXPECT_EQ(result.DroppedLines, sample.Dropped);
+    if (!sample.Strecke) {
+        EXPECT_TRUE(result.Records.empty());
+        return;
+    }
+    ASSERT_FALSE(result.Records.empty());
+    EXPECT_EQ(result.Records.back().Strecke.value_or(TCurrency{-1}).Raw, *sample.Strecke);
+}
+
+const std::string Long(129, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DeviceRecordTest,
+    testing::Values(
+        RecordCase{"Point", "Strecke;1.25\n\n", Raw(1.25), {}},
+        RecordCase{"Comma", "Strecke;1,25\n\n", Raw(1.25), {}},
+        RecordCase{"CrLf", "Strecke;1.25\r\n\r\n", Raw(1.25), {}},
+        RecordCase{"UnknownKeysAreIgnoredQuietly", "Version;3\nStrecke;2\nRoh;;;\n\n", Raw(2), {}},
+        RecordCase{"KeysAreCaseSensitive", "strecke;5\nStrecke;2\n\n", Raw(2), {}},
+        RecordCase{"TheLaterOfTwoLinesCounts", "Strecke;1\nStrecke;3\n\n", Raw(3), {}},
+        RecordCase{"NoRecordWithoutItsEmptyLine", "Strecke;1\n", std::nullopt, {}},
+        RecordCase{"EmptyLinesAloneAreNoRecord", "\n\n\r\n", std::nullopt, {}},
+        RecordCase{"OutOfRange", "Strecke;100000.01\n\n", std::nullopt, {"Strecke;100000.01"}},
+        RecordCase{"TopOfRange", "Strecke;100000\n\n", Raw(100000), {}},
+        RecordCase{"Negative", "Strecke;-1\n\n", std::nullopt, {"Strecke;-1"}},
+        RecordCase{
+            "NotANumber", "Strecke;viel\nStrecke;\n\n", std::nullopt, {"Strecke;viel", "Strecke;"}},
+        RecordCase{"NoSeparator", "Strecke 1.5\n\n", std::nullopt, {"Strecke 1.5"}},
+        RecordCase{"ControlByte", "Strecke;1\t5\nStrecke;2\n\n", Raw(2), {"Strecke;1\t5"}},
+        RecordCase{"LoneCarriageReturn", "Strecke;1\r5\n\n", std::nullopt, {"Strecke;1\r5"}},
+        RecordCase{"InvalidUtf8", "Stz2S;\xC3\x28\nStrecke;2\n\n", Raw(2), {"Stz2S;\xC3\x28"}},
+        RecordCase{"LineOf128BytesIsKept",
+                   "Stz2S;" + std::string(122, 'x') + "\r\nStrecke;2\n\n",
+                   Raw(2),
+                   {}},
+        RecordCase{"LineOf129BytesIsDropped", Long + "\nStrecke;2\n\n", Raw(2), {Long}},
+        RecordCase{"OverlongLineIsDroppedThroughItsEnd",
+                   std::string(5000, 'y') + "Strecke;9\nStrecke;2\n\n",
+                   Raw(2),
+                   {std::string(129, 'y')}}),
+    [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.Name); });
+
+TEST(DeviceRecordReader, ReadsEveryKeyOfARecord) {
+    const TDeviceRecordReader::TResult result =
+        Read("Strecke;12.345\nTempo;14,26\nEnergie;999999.95\nPuls;250\nTrainingzeit;1:02:03\n"
+             "Stz2S;Intervall 2 von 4\nStz2F;Sensor klemmt\n\n");
+    ASSERT_EQ(result.Records.size(), 1u);
+    const TDeviceRecord& record = result.Records[0];
+    EXPECT_EQ(record.Strecke->Raw, 123'450);
+    EXPECT_EQ(record.Tempo->Raw, 142'600);
+    EXPECT_EQ(record.Energie->Raw, 9'999'999'500);
+    EXPECT_EQ(record.Puls->Raw, 2'500'000);
+    EXPECT_EQ(record.TrainingzeitMs, 3'723'000);
+    EXPECT_EQ(record.Stz2S, "Intervall 2 von 4");
+    EXPECT_EQ(record.Stz2F, "Sensor klemmt");
+}
+
+TEST(DeviceRecordReader, KeepsEachRecordApartAndNamesOnlyWhatItSent) {
+    const TDeviceRecordReader::TResult result =
+        Read("Strecke;1\nEnergie;10\n\nStrecke;2\n\nPuls;90\nStz2S;Pause\n\n");
+    ASSERT_EQ(result.Records.size(), 3u);
+    EXPECT_EQ(result.Records[0].Energie->Raw, 100'000);
+    EXPECT_EQ(result.Records[1].Strecke->Raw, 20'000);
+    EXPECT_FALSE(result.Records[1].Energie);
+    EXPECT_TRUE(result.Records[1].Stz2S.empty());
+    EXPECT_FALSE(result.Records[2].Strecke);
+    EXPECT_EQ(result.Records[2].Stz2S, "Pause");
+}
+
+TEST(DeviceRecordReader, CutsStatusTextsToFortyCharacters) {
+    std::string text;
+    for (int index = 0; index < 50; ++index) {
+        text += "ä";
+    }
+    const TDeviceRecordReader::TResult result = Read("Stz2F;" + text + "\n\n");
+    ASSERT_EQ(result.Records.size(), 1u);
+    EXPECT_EQ(result.Records[0].Stz2F, text.substr(0, 80));
+}
+
+TEST(DeviceRecordReader, DropsEverythingUpToTheFirstLineEndAfterOpening) {
+    TDeviceRecordReader reader;
+    TDeviceRecordReader::TResult result;
+    // The tail of a record that was sent before the port was opened, and boot noise.
+    reader.Feed("cke;7.5\r\n", result);
+    reader.Feed("Puls;80\n\nStrecke;8\n\n", result);
+    EXPECT_EQ(result.DroppedLines, std::vector<std::string>{"cke;7.5"});
+    ASSERT_EQ(result.Records.size(), 2u);
+    EXPECT_FALSE(result.Records[0].Strecke);
+    EXPECT_EQ(result.Records[1].Strecke->Raw, 80'000);
+
+    // Opened again: a half record from before is forgotten, and the first line dropped again.
+    reader.Feed("Strecke;9\n", result);
+    reader.Restart();
+    reader.Feed(std::string("\0\xF0 noise\nStz2S;da\n\n", 19), result);
+    ASSERT_EQ(result.Records.size(), 3u);
+    EXPECT_FALSE(result.Records[2].Strecke);
+    EXPECT_EQ(result.Records[2].Stz2S, "da");
+}
+
+TEST(DeviceRecordReader, TakesBytesInPiecesOfAnySize) {
+    const std::string bytes =
+        "\nStrecke;1.5\r\nTempo;9\r\n\r\n" + std::string(300, 'z') + "\r\nStrecke;2.5\r\n\r\n";
+    TDeviceRecordReader reader;
+    TDeviceRecordReader::TResult result;
+    for (const char byte : bytes) {
+        reader.Feed(std::string_view(&byte, 1), result);
+    }
+    ASSERT_EQ(result.Records.size(), 2u);
+    EXPECT_EQ(result.Records[0].Strecke->Raw, 15'000);
+    EXPECT_EQ(result.Records[0].Tempo->Raw, 90'000);
+    EXPECT_EQ(result.Records[1].Strecke->Raw, 25'000);
+    EXPECT_EQ(result.DroppedLines, std::vector<std::string>{std::string(129, 'z')});
+}
+
+} // namespace
