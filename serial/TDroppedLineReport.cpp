@@ -7,7 +7,14 @@ std::string TDroppedLineReport::MessageFor(const std::string& line) {
 }
 
 void TDroppedLineReport::Add(const std::string& line, TMoment now) {
-    if (FMessage.empty() || (FPending == 0 && now - FLastMessageAt >= Interval)) {
+    if (FNamed > 0 && now - FLastDropAt >= Interval) {
+        // A new run of dropped lines: what the last one counted is told first.
+        Flush(now);
+        FNamed = 0;
+    }
+    FLastDropAt = now;
+    if (FNamed < NamedInARow) {
+        ++FNamed;
         FMessage = MessageFor(line);
         FLastMessageAt = now;
         FLog(FMessage, 0, 1);

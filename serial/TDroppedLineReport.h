@@ -7,16 +7,19 @@
 #include <optional>
 #include <string>
 
-// Tells the event log about dropped lines without letting a babbling device flood it: the first
-// dropped line after a quiet second is named at once; the lines dropped after it are counted and
-// added to that message's repeat count at most once a second. Not thread safe: the reader
-// thread owns it.
+// Tells the event log about dropped lines without letting a babbling device flood it. After a
+// quiet second, the first few dropped lines are named at once, each in a message of its own, so
+// that a bad line is seen even right after the partial line that every opening drops; the lines
+// dropped after them are counted and added to the last message's repeat count at most once a
+// second. Not thread safe: the reader thread owns it.
 class TDroppedLineReport {
 public:
     using TMoment = std::chrono::steady_clock::time_point;
     static constexpr std::chrono::seconds Interval{1};
     // How much of a dropped line the message shows.
     static constexpr std::size_t ExcerptCharacters = 32;
+    // How many dropped lines in a row are named before the rest are only counted.
+    static constexpr std::size_t NamedInARow = 3;
 
     explicit TDroppedLineReport(TDeviceLog log) : FLog(std::move(log)) {}
 
@@ -31,6 +34,8 @@ public:
 private:
     TDeviceLog FLog;
     std::string FMessage;
+    std::size_t FNamed = 0;
     std::size_t FPending = 0;
     TMoment FLastMessageAt{};
+    TMoment FLastDropAt{};
 };

@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <memory>
 
-// A window on the offscreen platform with fake dialogs, a fake host and a recorded browser.
+// A window on the offscreen platform with fake dialogs, a fake host and a recorded browser, and
+// maybe a serial device to read the training values from.
 struct WindowFixture {
     explicit WindowFixture(std::shared_ptr<THostLookup> lookup = std::make_shared<FakeHostLookup>(
                                "testhost", true, std::vector<std::string>{"192.0.2.10"}),
-                           std::string programFolder = "/opt/quorvane/") {
+                           std::string programFolder = "/opt/quorvane/",
+                           std::string serialDevice = {}) {
         TFormMainServices services;
         services.HostLookup = std::move(lookup);
         services.Dialogs = Dialogs;
@@ -22,6 +24,7 @@ struct WindowFixture {
         services.ProgramFolder = std::move(programFolder);
         services.RegionalSettings = GermanRegionalSettings();
         services.Clock = NowLocal;
+        services.SerialDevice = std::move(serialDevice);
         Window = std::make_unique<TFormMain>(std::move(services));
     }
 

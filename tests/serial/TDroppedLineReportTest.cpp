@@ -30,33 +30,42 @@ TEST(DroppedLineReport, NamesALineAtOnceAndShowsItPrintably) {
 
 TEST(DroppedLineReport, ABabblingDeviceAddsToTheRepeatCountAtMostOnceASecond) {
     ReportFixture fixture;
-    fixture.Report.Add("erste", fixture.Now);
     for (int line = 0; line < 1000; ++line) {
         fixture.Report.Add("zeile " + std::to_string(line), fixture.Now + 1ms * line / 2);
         fixture.Report.Flush(fixture.Now + 1ms * line / 2);
     }
-    // Half a second in: still the one line.
-    ASSERT_EQ(fixture.Lines.size(), 1u);
-    ASSERT_EQ(fixture.Report.NextFlush(), fixture.Now + 1s);
-    fixture.Report.Flush(fixture.Now + 1s);
-    const std::string message = TDroppedLineReport::MessageFor("erste");
-    EXPECT_EQ(fixture.Lines, (std::vector<Logged>{{message, 0, 1}, {message, 0, 1000}}));
+    // Half a second in: the first three lines named, the rest counted.
+    const auto message = [](int line) {
+        return TDroppedLineReport::MessageFor("zeile " + std::to_string(line));
+    };
+    EXPECT_EQ(fixture.Lines,
+              (std::vector<Logged>{{message(0), 0, 1}, {message(1), 0, 1}, {message(2), 0, 1}}));
+    // A second after the last message, which named line 2 a millisecond in.
+    ASSERT_EQ(fixture.Report.NextFlush(), fixture.Now + 1001ms);
+    fixture.Report.Flush(fixture.Now + 1001ms);
+    EXPECT_EQ(fixture.Lines.back(), (Logged{message(2), 0, 997}));
     EXPECT_FALSE(fixture.Report.NextFlush());
 
     // Still babbling in the next second: the same message again, so the count goes on.
-    fixture.Report.Add("noch eine", fixture.Now + 1500ms);
-    fixture.Report.Flush(fixture.Now + 1999ms);
-    EXPECT_EQ(fixture.Lines.size(), 2u);
-    fixture.Report.Flush(fixture.Now + 2s);
-    EXPECT_EQ(fixture.Lines.back(), (Logged{message, 0, 1}));
+    fixture.Report.Add("noch eine", fixture.Now + 1400ms);
+    fixture.Report.Flush(fixture.Now + 2000ms);
+    EXPECT_EQ(fixture.Lines.size(), 4u);
+    fixture.Report.Flush(fixture.Now + 2001ms);
+    EXPECT_EQ(fixture.Lines.back(), (Logged{message(2), 0, 1}));
 }
 
-TEST(DroppedLineReport, AfterAQuietSecondTheNextLineIsNamedAnew) {
+TEST(DroppedLineReport, AfterAQuietSecondLinesAreNamedAnew) {
     ReportFixture fixture;
-    fixture.Report.Add("erste", fixture.Now);
-    fixture.Report.Add("zweite", fixture.Now + 1s);
-    EXPECT_EQ(fixture.Lines.back().Text, TDroppedLineReport::MessageFor("zweite"));
-    EXPECT_EQ(fixture.Lines.size(), 2u);
+    for (int line = 0; line < 5; ++line) {
+        fixture.Report.Add("zeile " + std::to_string(line), fixture.Now);
+    }
+    // The next run begins before the count of this one was due: it is told first.
+    fixture.Report.Add("neu", fixture.Now + 1s);
+    const std::string last = TDroppedLineReport::MessageFor("zeile 2");
+    ASSERT_EQ(fixture.Lines.size(), 5u);
+    EXPECT_EQ(fixture.Lines[3], (Logged{last, 0, 2}));
+    EXPECT_EQ(fixture.Lines[4], (Logged{TDroppedLineReport::MessageFor("neu"), 0, 1}));
+    EXPECT_FALSE(fixture.Report.NextFlush());
 }
 
 TEST(DroppedLineReport, AnOverlongLineIsCutInTheMessage) {
