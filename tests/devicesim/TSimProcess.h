@@ -117,6 +117,9 @@ public:
 
     // The exit code once the child has ended; nothing at the deadline or when a signal ended it.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout = Generous) {
+        if (!Started()) {
+            return std::nullopt;
+        }
         if (!FExitCode) {
             pollfd child{FPidFd, POLLIN, 0};
             if (::poll(&child, 1, TDeadline(timeout).PollTimeout()) != 1) {
