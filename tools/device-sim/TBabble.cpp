@@ -7,7 +7,8 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Written with an explicit length where they hold a NUL byte.
+// As string_view literals, so that a NUL byte stays inside; a literal is split where a hex escape
+// would otherwise swallow the digits after it.
 constexpr std::array ControlByteLines = {
     "Tempo;12\0004"sv,
     "Puls;\t128"sv,
