@@ -1,4 +1,5 @@
-// The command line that fills "IP-Adresse" and "Service-Nr." and presses "Start".
+// The command line that fills "IP-Adresse", "Service-Nr." and "Baud Rate", names the device
+// to read, and presses "Start".
 #include "app/TStartOptions.h"
 
 #include "LoopbackConnection.h"
@@ -44,6 +45,9 @@ class TStartOptionsTest : public QObject {
 private slots:
     void commandLineIsReadOrRefused_data();
     void commandLineIsReadOrRefused();
+    void serialLinkOptionsAreReadOrRefused_data();
+    void serialLinkOptionsAreReadOrRefused();
+    void serialOptionNamesTheWindowsDevice();
     void refusedBindNamesTheChoices_data();
     void refusedBindNamesTheChoices();
     void localhostNeedsNoLookup();
@@ -247,6 +251,73 @@ void TStartOptionsTest::commandLineIsReadOrRefused() {
     QCOMPARE(result.Options.Start, start);
 }
 
+void TStartOptionsTest::serialLinkOptionsAreReadOrRefused_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode"); // -1: the program runs
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<QString>("message");
+    const QString none = QStringLiteral("(none)");
+    QTest::newRow("neither") << QStringList{} << -1 << none << none << QString();
+    QTest::newRow("a device and a rate")
+        << QStringList{"--serial", "/dev/ttyUSB0", "--baud", "9600"} << -1 << "/dev/ttyUSB0"
+        << "9600" << QString();
+    QTest::newRow("a path with an equals sign and blanks")
+        << QStringList{"--serial=/dev/serial/by-id/usb-Arduino Uno=1"} << -1
+        << "/dev/serial/by-id/usb-Arduino Uno=1" << none << QString();
+    QTest::newRow("the rate without a constant")
+        << QStringList{"--baud=14400"} << -1 << none << "14400" << QString();
+    QTest::newRow("serial without a device")
+        << QStringList{"--serial"} << 2 << none << none << "--serial braucht ein Gerät";
+    QTest::newRow("empty device") << QStringList{"--serial="} << 2 << none << none
+                                  << "--serial braucht ein Gerät";
+    QTest::newRow("baud without a rate")
+        << QStringList{"--baud"} << 2 << none << none << "--baud braucht eine Baudrate";
+    QTest::newRow("a rate that is not offered")
+        << QStringList{"--baud", "250000"} << 2 << none << none
+        << "--baud: „250000“ ist keine der Baudraten 110, 300, … 921600";
+    QTest::newRow("a rate with a blank")
+        << QStringList{"--baud", "9600 "} << 2 << none << none << "„9600 “ ist keine der Baudraten";
+    QTest::newRow("a rate with leading zero")
+        << QStringList{"--baud", "09600"} << 2 << none << none << "„09600“ ist keine";
+    QTest::newRow("help names both")
+        << QStringList{"--help"} << 0 << none << none << "--serial GERÄT";
+}
+
+void TStartOptionsTest::serialLinkOptionsAreReadOrRefused() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, serial);
+    QFETCH(QString, baud);
+    QFETCH(QString, message);
+    const TCommandLine result = Parse(arguments);
+    QCOMPARE(result.ExitCode.value_or(-1), exitCode);
+    const QString text = QString::fromStdString(result.Message);
+    QVERIFY2(text.contains(message), qPrintable(text));
+    if (result.ExitCode) {
+        return;
+    }
+    QCOMPARE(Shown(result.Options.Serial), serial);
+    QCOMPARE(Shown(result.Options.Baud), baud);
+}
+
+// The device goes to the window's services, and the rate into "Baud Rate" before the window is
+// open, so that the device is opened at that rate the first time.
+void TStartOptionsTest::serialOptionNamesTheWindowsDevice() {
+    TStartOptions options;
+    TFormMainServices services;
+    ApplySerialOption(services, options);
+    QCOMPARE(services.SerialDevice, std::string());
+    options.Serial = "/dev/ttyACM0";
+    ApplySerialOption(services, options);
+    QCOMPARE(services.SerialDevice, std::string("/dev/ttyACM0"));
+
+    WindowFixture fixture;
+    options.Baud = "230400";
+    QCOMPARE(FillStartOptions(*fixture.Window, options), std::nullopt);
+    QCOMPARE(fixture.Combo("CbBaudRate")->currentText(), QStringLiteral("230400"));
+}
+
 void TStartOptionsTest::optionsFillTheWindowAndStartServes() {
     WindowFixture fixture;
     TStartOptions options;
@@ -334,6 +405,9 @@ void TStartOptionsTest::helpAndMistakesEndBeforeAnyDisplayIsOpened_data() {
                               << "quorvane: --port: „80x“";
     QTest::newRow("unknown option") << QStringList{"--daemon"} << 2 << ""
                                     << "quorvane: unbekannte Option „--daemon“";
+    QTest::newRow("bad baud rate")
+        << QStringList{"--serial", "/dev/ttyUSB0", "--baud", "1000"} << 2 << ""
+        << "quorvane: --baud: „1000“ ist keine der Baudraten";
 }
 
 // The real program, on a platform that needs a display where there is none: had Qt been
