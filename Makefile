@@ -52,6 +52,7 @@ bench:
 	cmake -S . -B $(BENCH_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_GUI=ON
 	cmake --build $(BENCH_BUILD_DIR) -j$(JOBS) --target quorvane_bench_tools
 	bench/run-comparison.sh $(BENCH_BUILD_DIR) $(BENCH_ARGS)
+	bench/run-serial-comparison.sh $(BENCH_BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -6,8 +6,9 @@
 //            window, the CPU time of the UI thread and of the process, and how late the UI
 //            thread's event loop ran a 5 ms timer.
 //
-//   quorvane_bench_harness <document-root> [--port TEXT] [--seconds S]
-// An empty or missing port lets the system choose one.
+//   quorvane_bench_harness <document-root> [--port TEXT] [--seconds S] [--serial DEVICE]
+// An empty or missing port lets the system choose one; --serial reads the training values from
+// DEVICE, as the program's own option does.
 #include "app/TFormMain.h"
 #include "bench/TLagProbe.h"
 #include "bench/TLogProgress.h"
@@ -34,6 +35,7 @@ struct THarnessOptions {
     std::string DocumentRoot;
     QString PortText;
     int Seconds = 0;
+    std::string SerialDevice;
 };
 
 bool ParseOptions(int argc, char* argv[], THarnessOptions& options) {
@@ -48,6 +50,8 @@ bool ParseOptions(int argc, char* argv[], THarnessOptions& options) {
         const std::string_view name = argv[i];
         if (name == "--port") {
             options.PortText = QString::fromLocal8Bit(argv[i + 1]);
+        } else if (name == "--serial") {
+            options.SerialDevice = argv[i + 1];
         } else if (name == "--seconds") {
             options.Seconds = std::atoi(argv[i + 1]);
         } else {
@@ -127,7 +131,7 @@ int main(int argc, char* argv[]) {
     TSignalWatch::BlockWatchedSignals();
     THarnessOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s <document-root> [--port TEXT] [--seconds S]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <document-root> [--port TEXT] [--seconds S] [--serial DEVICE]\n", argv[0]);
         return 2;
     }
     int qtArgc = 1;
@@ -140,6 +144,7 @@ int main(int argc, char* argv[]) {
     services.HostLookup =
         std::make_shared<TFixedHostLookup>("benchhost", std::vector<std::string>{"192.0.2.10"});
     services.ProgramFolder = options.DocumentRoot;
+    services.SerialDevice = options.SerialDevice;
     TFormMain window(std::move(services));
     window.show();
     if (!StartServer(window, options.PortText)) {

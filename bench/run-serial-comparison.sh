@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The training data answer fed by a device on the serial link against the simulated one: two real
+# windows (the benchmark harness), one of them with --serial on a pseudo-terminal of the device
+# simulator, which sends ten records a second; the same load on /daten.mc against both, on
+# 127.0.0.1 only. See README.md.
+#
+# Usage: bench/run-serial-comparison.sh <build-dir> [--seconds S] [--rounds N]
+#   <build-dir>  a build with the bench tools built (target quorvane_bench_tools)
+#   --seconds    length of each load run (default 5)
+#   --rounds     each run is repeated this often, alternating the order; medians (default 3)
+set -euo pipefail
+
+usage() {
+    sed -n '7,10p' "$0" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+}
+
+[[ $# -ge 1 ]] || usage
+build_dir=$(cd "$1" && pwd)
+shift
+seconds=5
+rounds=3
+while [[ $# -gt 0 ]]; do
+    case $1 in
+    --seconds) seconds=$2 ;;
+    --rounds) rounds=$2 ;;
+    *) usage ;;
+    esac
+    shift 2
+done
+
+tools=$build_dir/bench
+simulator=$build_dir/tools/quorvane-device-sim
+for tool in "$tools/quorvane_bench_loadgen" "$tools/quorvane_bench_harness" "$simulator"; do
+    [[ -x $tool ]] || { echo "missing $tool: build target quorvane_bench_tools" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/quorvane-serial-bench.XXXXXX)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# wait_for_lines <file> <pattern> <count> <seconds>: until the file holds <count> matching lines.
+wait_for_lines() {
+    local deadline=$((SECONDS + $4))
+    until [[ $(grep -c -- "$2" "$1" 2>/dev/null || true) -ge $3 ]]; do
+        if ((SECONDS >= deadline)); then
+            echo "timed out waiting for '$2' in $1:" >&2
+            cat "$1" >&2 || true
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+value() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# The simulator's input stays open (and empty), so that it waits for commands until it is ended.
+mkfifo "$work/commands"
+"$simulator" --takt 100 --zeitraffer 20 "$work/device" <"$work/commands" >"$work/device.out" 2>&1 &
+pids+=("$!")
+exec 3>"$work/commands"
+wait_for_lines "$work/device.out" '^Gerät bereit' 1 30
+
+mkdir -p "$work/htdocs"
+start_harness() {
+    local name=$1
+    shift
+    QT_QPA_PLATFORM=offscreen "$tools/quorvane_bench_harness" "$work/htdocs" "$@" \
+        >"$work/$name.out" 2>"$work/$name.err" &
+    pids+=("$!")
+    wait_for_lines "$work/$name.out" '^port=' 1 60
+    sed -n 's/^port=//p' "$work/$name.out"
+}
+simulation_port=$(start_harness simulation)
+device_port=$(start_harness device --serial "$work/device")
+# The device's values, not the simulation's pulse of 92, before anything is measured.
+for _ in $(seq 1 100); do
+    exec 4<>/dev/tcp/127.0.0.1/"$device_port"
+    printf 'GET /daten.mc HTTP/1.0\r\n\r\n' >&4
+    body=$(cat <&4)
+    exec 4>&-
+    [[ $body == *"Puls;"* && $body != *"Keine Daten vom Gerät"* ]] && break
+    sleep 0.1
+done
+[[ $body != *"Keine Daten vom Gerät"* ]] || { echo "the device sends no values" >&2; exit 1; }
+
+declare -A rps p99
+echo "Training data, ${rounds} round(s) of ${seconds} s per figure; medians" >&2
+for round in $(seq 1 "$rounds"); do
+    for concurrency in 1 10; do
+        order=(simulation device)
+        ((round % 2 == 0)) && order=(device simulation)
+        for source in "${order[@]}"; do
+            port=$simulation_port
+            [[ $source == device ]] && port=$device_port
+            figures=$("$tools/quorvane_bench_loadgen" --port "$port" --path /daten.mc \
+                --concurrency "$concurrency" --seconds "$seconds")
+            echo "  round $round c=$concurrency $source: $figures" >&2
+            rps[$source-$concurrency]+=" $(value rps "$figures")"
+            p99[$source-$concurrency]+=" $(value p99_ms "$figures")"
+        done
+    done
+done
+
+echo
+printf '%-28s %4s %11s %11s %6s %10s %10s %6s\n' "Training data /daten.mc" conc "simulated/s" \
+    "device/s" ratio "sim p99" "dev p99" target
+for concurrency in 1 10; do
+    sim_rps=$(median ${rps[simulation-$concurrency]})
+    dev_rps=$(median ${rps[device-$concurrency]})
+    sim_p99=$(median ${p99[simulation-$concurrency]})
+    dev_p99=$(median ${p99[device-$concurrency]})
+    ratio=$(awk -v a="$dev_rps" -v b="$sim_rps" 'BEGIN { printf "%.2f", a / b }')
+    verdict=$(awk -v r="$ratio" 'BEGIN { print (r >= 0.95) ? "PASS" : "MISS" }')
+    printf '%-28s %4s %11.0f %11.0f %5.2fx %8.3fms %8.3fms %6s\n' "with --serial vs simulated" \
+        "$concurrency" "$sim_rps" "$dev_rps" "$ratio" "$sim_p99" "$dev_p99" "$verdict"
+done
+echo "(target: the answer fed by the device at least as fast as the simulated one, within the 5 %"
+echo " that rounds of one server differ by here; the device sends 10 records a second)"
