@@ -144,6 +144,11 @@ void TFormMain::ConnectHandlers() {
 }
 
 void TFormMain::FormCreate() {
+    // First, so that training data requests have their source whatever fails below.
+    FTrainingSource = ChooseTrainingSource(
+        FServices, FTraining, [this](const std::string& text, int severity, std::size_t times) {
+            FLogDispatcher.AddLogEntry(text, severity, FServices.Clock(), times);
+        });
     FHtdocsPfad = FServices.ProgramFolder;
     EdHtdocsPfad->setText(ToDisplay(FHtdocsPfad));
     FSerial = std::make_unique<TBlockSerial>();
@@ -162,10 +167,6 @@ void TFormMain::FormCreate() {
     CbIP->setCurrentIndex(0);
     CbBaudRate->setCurrentIndex(DefaultBaudRateIndex);
     ResetTraining();
-    FTrainingSource = ChooseTrainingSource(
-        FServices, FTraining, [this](const std::string& text, int severity, std::size_t times) {
-            FLogDispatcher.AddLogEntry(text, severity, FServices.Clock(), times);
-        });
 }
 
 void TFormMain::FormDestroy() {
