@@ -11,6 +11,7 @@
 #                figures are the medians (default 3)
 #   --idle-seconds  how long the idle program is watched (default 30)
 set -euo pipefail
+source "$(dirname "$0")/helpers.sh"
 
 usage() {
     sed -n '5,11p' "$0" | sed 's/^# \{0,1\}//' >&2
@@ -49,18 +50,6 @@ fi
 work=$(mktemp -d /tmp/quorvane-bench.XXXXXX)
 # nginx's workers run as an unprivileged user and must be able to read the document root.
 chmod 755 "$work"
-pids=()
-
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
 trap cleanup EXIT
 
 # --- Document root -------------------------------------------------------------------------------
@@ -95,21 +84,6 @@ huge_body=$((huge_bytes + huge_lines + 2))
 # --- Helpers ----------------------------------------------------------------------------------------
 loadgen() { "$tools/quorvane_bench_loadgen" "$@"; }
 
-# wait_for_lines <file> <pattern> <count> <seconds>: until the file holds <count> matching lines.
-wait_for_lines() {
-    local deadline=$((SECONDS + $4))
-    while [[ $(grep -c -- "$2" "$1" 2>/dev/null || true) -lt $3 ]]; do
-        if [[ $SECONDS -ge $deadline ]]; then
-            echo "timed out waiting for '$2' in $1" >&2
-            cat "$1" >&2 || true
-            return 1
-        fi
-        sleep 0.05
-    done
-}
-
-# value <key> <line>: the value of key=value in a line of figures.
-value() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
 
 # --- Servers ----------------------------------------------------------------------------------------
 QT_QPA_PLATFORM=offscreen "$tools/quorvane_bench_harness" "$root" >"$work/harness.out" \
@@ -376,8 +350,6 @@ huge_rss_after=$(status_kib VmRSS)
 echo "  huge: $huge_figures" >&2
 
 # --- Report -----------------------------------------------------------------------------------------
-# median <values...>
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # figure <key> <scenario> <concurrency> <server>: the median of a figure over the rounds.
 figure() {
     local values=() round

@@ -9,6 +9,7 @@
 #   --seconds    length of each load run (default 5)
 #   --rounds     each run is repeated this often, alternating the order; medians (default 3)
 set -euo pipefail
+source "$(dirname "$0")/helpers.sh"
 
 usage() {
     sed -n '7,10p' "$0" | sed 's/^# \{0,1\}//' >&2
@@ -36,33 +37,7 @@ for tool in "$tools/quorvane_bench_loadgen" "$tools/quorvane_bench_harness" "$si
 done
 
 work=$(mktemp -d /tmp/quorvane-serial-bench.XXXXXX)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
 trap cleanup EXIT
-
-# wait_for_lines <file> <pattern> <count> <seconds>: until the file holds <count> matching lines.
-wait_for_lines() {
-    local deadline=$((SECONDS + $4))
-    until [[ $(grep -c -- "$2" "$1" 2>/dev/null || true) -ge $3 ]]; do
-        if ((SECONDS >= deadline)); then
-            echo "timed out waiting for '$2' in $1:" >&2
-            cat "$1" >&2 || true
-            exit 1
-        fi
-        sleep 0.1
-    done
-}
-value() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # The simulator's input stays open (and empty), so that it waits for commands until it is ended.
 mkfifo "$work/commands"

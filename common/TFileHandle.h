@@ -11,11 +11,11 @@ public:
     explicit TFileHandle(int handle) noexcept : FHandle(handle) {}
     ~TFileHandle() { Close(); }
 
-    TFileHandle(TFileHandle&& other) noexcept : FHandle(std::exchange(other.FHandle, -1)) {}
+    TFileHandle(TFileHandle&& other) noexcept : FHandle(other.Release()) {}
     TFileHandle& operator=(TFileHandle&& other) noexcept {
         if (this != &other) {
             Close();
-            FHandle = std::exchange(other.FHandle, -1);
+            FHandle = other.Release();
         }
         return *this;
     }
@@ -25,12 +25,15 @@ public:
     int Handle() const noexcept { return FHandle; }
     bool Valid() const noexcept { return FHandle >= 0; }
 
+    // Closes the descriptor now; does nothing when there is none.
     void Close() noexcept {
-        if (FHandle >= 0) {
-            ::close(FHandle);
-            FHandle = -1;
+        if (Valid()) {
+            // Not retried on EINTR: on Linux the descriptor is released either way.
+            ::close(std::exchange(FHandle, -1));
         }
     }
+    // Gives up ownership without closing.
+    int Release() noexcept { return std::exchange(FHandle, -1); }
 
 private:
     int FHandle = -1;

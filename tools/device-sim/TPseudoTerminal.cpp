@@ -14,8 +14,8 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-TUniqueFd OpenSlave(const std::string& name) {
-    return TUniqueFd(::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+TFileHandle OpenSlave(const std::string& name) {
+    return TFileHandle(::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
 }
 
 } // namespace
@@ -37,7 +37,7 @@ TPseudoTerminal::TPseudoTerminal()
     // Opened and closed once before anyone else may, for two reasons: the line is made raw on
     // the slave, and the master only reports a missing reader (POLLHUP) once the slave has been
     // closed; before that it would look as if a reader were there.
-    const TUniqueFd slave = OpenSlave(FSlaveName);
+    const TFileHandle slave = OpenSlave(FSlaveName);
     if (!slave.Valid()) {
         ThrowSystemError("open pseudo-terminal slave");
     }
@@ -83,7 +83,7 @@ void TPseudoTerminal::DiscardReaderInput() {
 
 void TPseudoTerminal::DiscardUnreadOutput() {
     // A reader that has just come may hold the slave exclusively; then it takes what is there.
-    const TUniqueFd slave = OpenSlave(FSlaveName);
+    const TFileHandle slave = OpenSlave(FSlaveName);
     if (slave.Valid()) {
         ::tcflush(slave.Handle(), TCIFLUSH);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/device-sim/TUniqueFd.h"
+#include "common/TFileHandle.h"
 
 #include <cstddef>
 #include <string>
@@ -34,6 +34,6 @@ public:
     void DiscardUnreadOutput();
 
 private:
-    TUniqueFd FMaster;
+    TFileHandle FMaster;
     std::string FSlaveName;
 };

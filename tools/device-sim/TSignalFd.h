@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/device-sim/TUniqueFd.h"
+#include "common/TFileHandle.h"
 
 #include <optional>
 
@@ -20,7 +20,7 @@ public:
     std::optional<int> TakeSignal();
 
 private:
-    TUniqueFd FSignals;
+    TFileHandle FSignals;
 };
 
 // "SIGTERM" and the like.

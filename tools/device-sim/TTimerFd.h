@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/device-sim/TUniqueFd.h"
+#include "common/TFileHandle.h"
 
 #include <chrono>
 #include <cstdint>
@@ -24,5 +24,5 @@ public:
 private:
     void Arm(std::chrono::nanoseconds first, std::chrono::nanoseconds period);
 
-    TUniqueFd FTimer;
+    TFileHandle FTimer;
 };
