@@ -19,8 +19,8 @@ test+=(libxml2-utils)
 # The board's firmware: avr-gcc and avr-libc build it, binutils-avr gives avr-objcopy and
 # avr-size; avrdude uploads it to the board.
 firmware=(make gcc-avr avr-libc binutils-avr avrdude)
-# `make test` builds the firmware as well.
-test+=(gcc-avr avr-libc binutils-avr)
+# `make test` builds the firmware as well and runs it on a simulated board (libsimavr-dev).
+test+=(gcc-avr avr-libc binutils-avr libsimavr-dev)
 # dpkg-dev and file: CPack works out the package's dependencies with dpkg-shlibdeps, which it
 # runs on the files that `file` calls executables. libcap2-bin: getcap, setcap. lintian: the
 # package test checks the package with Debian's own rules.

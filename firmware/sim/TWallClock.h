@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// The wall clock since the object was made, for running the board at the speed of a real one:
+// a program on the other end of the terminal judges silence by its own clock.
+class TWallClock {
+public:
+    TWallClock();
+    std::int64_t Nanoseconds() const;
+    // Sleeps until `ns` after the start; a signal ends the sleep early.
+    void SleepUntil(std::int64_t ns) const;
+
+private:
+    std::int64_t FStartNs;
+};
