@@ -38,6 +38,8 @@ inline std::vector<TBoardRecord> RecordsOf(const std::vector<std::string>& steps
     if (raw != nullptr) {
         *raw = terminal.Raw();
     }
+    // Ended cleanly, which under the sanitizers also means without a finding.
+    EXPECT_EQ(board.Stop(), 0) << "quorvane_board_sim";
     return records;
 }
 

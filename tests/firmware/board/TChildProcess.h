@@ -55,15 +55,7 @@ public:
     }
 
     ~TChildProcess() {
-        if (FPid > 0) {
-            ::kill(FPid, SIGTERM);
-            if (!WaitForExit(std::chrono::seconds(30))) {
-                ::kill(FPid, SIGKILL);
-            }
-            int status = 0;
-            while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
+        Stop();
         if (FOutput >= 0) {
             ::close(FOutput);
         }
@@ -73,6 +65,25 @@ public:
     TChildProcess& operator=(const TChildProcess&) = delete;
 
     bool Started() const { return FPid > 0; }
+
+    // Ends the program with SIGTERM (SIGKILL when it has not ended after half a minute) and
+    // reaps it. Its exit code, 128 + the signal that ended it, or -1 when it never ran; the same
+    // again on later calls.
+    int Stop() {
+        if (FPid <= 0) {
+            return FExitCode;
+        }
+        ::kill(FPid, SIGTERM);
+        if (!WaitForExit(std::chrono::seconds(30))) {
+            ::kill(FPid, SIGKILL);
+        }
+        int status = 0;
+        while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
+        }
+        FPid = -1;
+        FExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return FExitCode;
+    }
 
     // The next line of its standard output, without the line end; nullopt when the output ends
     // or nothing comes within `wait`.
@@ -131,6 +142,7 @@ private:
     }
 
     pid_t FPid = -1;
+    int FExitCode = -1;
     int FOutput = -1;
     std::string FBuffered;
 };

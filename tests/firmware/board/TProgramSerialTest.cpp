@@ -157,6 +157,7 @@ TEST(TProgramSerialTest, TheProgramServesTheBoardsWorkoutAndNoticesItsReset) {
         },
         40s);
     ASSERT_TRUE(again) << "not moving again after the reset; last answer: " << watch.Last();
+    EXPECT_EQ(board.Stop(), 0) << "quorvane_board_sim";
 }
 
 } // namespace
