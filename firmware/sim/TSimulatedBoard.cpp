@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <sim_avr.h>
 #include <sim_elf.h>
-#include <sim_time.h>
 #include <stdexcept>
 
 // simavr's firmware image; its buffers belong to the caller once read.
@@ -32,6 +31,11 @@ struct TFirmwareImage {
 namespace {
 
 constexpr std::uint32_t BoardHz = 16'000'000;
+// At 16 MHz two cycles take 125 ns; kept as that ratio, so that no product leaves 64 bits in
+// any workout.
+constexpr std::uint64_t CyclesPerStep = 2;
+constexpr std::uint64_t NsPerStep = 125;
+static_assert(BoardHz / CyclesPerStep * NsPerStep == 1'000'000'000);
 
 // simavr tells what it loads on stdout before a chip exists to hold a log level; only its
 // errors are of use here, on stderr, where they do not mix with the harness's own output.
@@ -101,7 +105,7 @@ void TSimulatedBoard::Step() {
 }
 
 std::int64_t TSimulatedBoard::Nanoseconds() const {
-    return static_cast<std::int64_t>(avr_cycles_to_nsec(FAvr, FAvr->cycle - FStartCycle));
+    return static_cast<std::int64_t>((FAvr->cycle - FStartCycle) * NsPerStep / CyclesPerStep);
 }
 
 void TSimulatedBoard::Reset() {
@@ -155,8 +159,9 @@ std::uint64_t TSimulatedBoard::WakeUp(avr_t*, std::uint64_t, void* self) {
 }
 
 std::uint64_t TSimulatedBoard::CyclesAt(std::int64_t ns) const {
+    // Rounded up: at that cycle the board's time has reached `ns`, so what is due there is due.
     const auto sinceStart = static_cast<std::uint64_t>(ns < 0 ? 0 : ns);
-    return FStartCycle + sinceStart * BoardHz / 1'000'000'000ULL;
+    return FStartCycle + (sinceStart * CyclesPerStep + NsPerStep - 1) / NsPerStep;
 }
 
 void TSimulatedBoard::ResyncPins() {
