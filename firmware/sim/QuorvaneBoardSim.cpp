@@ -22,6 +22,7 @@ namespace {
 constexpr const char* Usage =
     "Usage: quorvane_board_sim --elf FIRMWARE.elf --pty LINK [--real-time] [--power-on-open]\n"
     "                          [--phase SECONDS,TURN,BEAT | --reset SECONDS]...\n"
+    "       quorvane_board_sim --help\n"
     "Runs the firmware on a simulated ATmega328P at 16 MHz and makes its serial line the\n"
     "pseudo-terminal that LINK (a symbolic link, replaced if there is one) points to.\n"
     "  --real-time      run as fast as a real board; otherwise as fast as the reader reads,\n"
@@ -29,7 +30,7 @@ constexpr const char* Usage =
     "  --power-on-open  start the board once a program opens the terminal, as an Arduino\n"
     "                   restarts when its port is opened\n"
     "  --phase          SECONDS long, a turn every TURN ms (0: none; held: the line stays\n"
-    "                   active) and a heartbeat every BEAT ms (0: none)\n"
+    "                   active) and a heartbeat every BEAT ms (0: none); both 20 or more\n"
     "  --reset          hold the board in reset for SECONDS, then start it again\n"
     "The steps follow one another from power-on; then both lines stay quiet until SIGTERM or\n"
     "SIGINT. Prints \"pty /dev/pts/N\" once the terminal is there.\n";
@@ -82,6 +83,10 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << Usage;
+        return 0;
+    }
     const std::optional<TOptions> options = ParseOptions(argc, argv);
     if (!options) {
         std::cerr << Usage;
