@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     try {
         const TStopRequest stop;
         TSimulatedBoard board(options->ElfPath);
-        TPseudoTerminal terminal(options->LinkPath);
+        TPseudoTerminal terminal(options->LinkPath, stop);
         std::cout << "pty " << terminal.DevicePath() << std::endl;
         if (options->PowerOnOpen && !terminal.WaitUntilOpened()) {
             return 0;

@@ -69,9 +69,7 @@ void TBoardRun::HoldInReset(const TResetHold& hold) {
     // Whatever was on its way is sent: a reset cuts the board off mid-record, as a real one.
     Forward();
     if (FWallClock != nullptr) {
-        while (!FStop.Requested() && FWallClock->Nanoseconds() < hold.UntilNs) {
-            FWallClock->SleepUntil(hold.UntilNs);
-        }
+        FWallClock->SleepUntil(hold.UntilNs, FStop);
     }
     ApplyChangesUntil(hold.UntilNs);
     FBoard.Reset();

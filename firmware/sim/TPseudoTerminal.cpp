@@ -1,5 +1,7 @@
 #include "firmware/sim/TPseudoTerminal.h"
 
+#include "firmware/sim/TStopRequest.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,15 +20,19 @@ std::runtime_error SystemError(const std::string& what) {
 }
 
 // The master end has no event for "opened": it stops reporting the hang-up. So it is looked at
-// again after this pause. False when a signal ended the pause.
-bool PauseBeforeLookingAgain() {
+// again after this pause.
+void PauseBeforeLookingAgain() {
     const timespec pause{0, 10'000'000};
-    return ::nanosleep(&pause, nullptr) == 0;
+    ::nanosleep(&pause, nullptr);
 }
+
+// A wait for room, bounded so that a stop requested meanwhile is seen.
+constexpr int RoomWaitMs = 100;
 
 } // namespace
 
-TPseudoTerminal::TPseudoTerminal(std::string linkPath) : FLinkPath(std::move(linkPath)) {
+TPseudoTerminal::TPseudoTerminal(std::string linkPath, const TStopRequest& stop)
+    : FStop(stop), FLinkPath(std::move(linkPath)) {
     termios raw{};
     cfmakeraw(&raw);
     cfsetspeed(&raw, B115200);
@@ -73,15 +79,16 @@ bool TPseudoTerminal::Opened() const {
 
 bool TPseudoTerminal::WaitUntilOpened() const {
     while (!Opened()) {
-        if (!PauseBeforeLookingAgain()) {
+        if (FStop.Requested()) {
             return false;
         }
+        PauseBeforeLookingAgain();
     }
     return true;
 }
 
 void TPseudoTerminal::Send(std::string_view bytes, bool waitForReader) {
-    while (!bytes.empty()) {
+    while (!bytes.empty() && !FStop.Requested()) {
         if (!Opened() && (!waitForReader || !WaitUntilOpened())) {
             return;
         }
@@ -90,15 +97,12 @@ void TPseudoTerminal::Send(std::string_view bytes, bool waitForReader) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
             continue;
         }
-        if (written < 0 && errno == EINTR) {
+        const bool full = written == 0 || errno == EAGAIN || errno == EINTR;
+        if (!waitForReader || !full) {
             return;
         }
-        if (!waitForReader || (written < 0 && errno != EAGAIN)) {
-            return;
-        }
+        // Room, or the reader gone (a hang-up); a signal or the bound ends it early as well.
         pollfd watched{FMaster, POLLOUT, 0};
-        if (::poll(&watched, 1, -1) < 0) {
-            return;
-        }
+        ::poll(&watched, 1, RoomWaitMs);
     }
 }
