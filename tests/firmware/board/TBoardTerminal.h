@@ -34,7 +34,8 @@ public:
 
     bool Opened() const { return FPort >= 0; }
 
-    // Reads until `count` records have come in all, or nothing came for `quiet`.
+    // The next `count` records, or fewer when nothing came for `quiet`; the reading may run
+    // past them, into records that are then left out.
     std::vector<TBoardRecord> ReadRecords(std::size_t count, std::chrono::milliseconds quiet) {
         std::vector<TBoardRecord> records;
         std::string pending;
@@ -51,7 +52,9 @@ public:
             FRaw.append(chunk, static_cast<std::size_t>(got));
             pending.append(chunk, static_cast<std::size_t>(got));
             for (TBoardRecord& record : SplitRecords(pending)) {
-                records.push_back(std::move(record));
+                if (records.size() < count) {
+                    records.push_back(std::move(record));
+                }
             }
         }
         return records;
