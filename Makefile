@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps package-deps build run test package screenshot bench clean
+.PHONY: all deps test-deps package-deps build run test package screenshot bench firmware clean
 
 all: build
 
@@ -53,6 +53,12 @@ bench:
 	cmake --build $(BENCH_BUILD_DIR) -j$(JOBS) --target quorvane_bench_tools
 	bench/run-comparison.sh $(BENCH_BUILD_DIR) $(BENCH_ARGS)
 	bench/run-serial-comparison.sh $(BENCH_BUILD_DIR)
+
+# The board's firmware for an Arduino Uno or Nano (firmware/README.md): the .hex with its flash
+# and RAM use, built as `make test` builds it. `make -C firmware upload PORT=...` flashes it.
+firmware:
+	@scripts/install-deps.sh firmware
+	$(MAKE) --no-print-directory -C firmware OUT=$(abspath $(BUILD_DIR))/firmware/board
 
 clean:
 	rm -rf $(BUILD_DIR)

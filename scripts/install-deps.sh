@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given make goal needs, and only those that are missing.
-# Usage: scripts/install-deps.sh build|test|package|ci|bench
+# Usage: scripts/install-deps.sh build|test|package|ci|bench|firmware
 set -euo pipefail
 
 # xdg-utils: the program opens the service URL with xdg-open.
@@ -16,6 +16,11 @@ test=("${build[@]}" chromium firefox-esr fonts-dejavu-core)
 test+=(xvfb libxcb1-dev locales-all)
 # xmllint: the dashboard test validates the saved training file against its schema.
 test+=(libxml2-utils)
+# The board's firmware: avr-gcc and avr-libc build it, binutils-avr gives avr-objcopy and
+# avr-size; avrdude uploads it to the board.
+firmware=(make gcc-avr avr-libc binutils-avr avrdude)
+# `make test` builds the firmware as well and runs it on a simulated board (libsimavr-dev).
+test+=(gcc-avr avr-libc binutils-avr libsimavr-dev)
 # dpkg-dev and file: CPack works out the package's dependencies with dpkg-shlibdeps, which it
 # runs on the files that `file` calls executables. libcap2-bin: getcap, setcap. lintian: the
 # package test checks the package with Debian's own rules.
