@@ -34,7 +34,7 @@ const std::string Program = QUORVANE_PROGRAM;
 const std::string Program;
 #endif
 
-// Plain '.' as the decimal separator, and no display.
+// Plain "." as the decimal separator (speed keeps its comma whatever the locale), and no display.
 const std::vector<std::string> ProgramEnvironment = {"LC_ALL=C", "QT_QPA_PLATFORM=offscreen"};
 
 bool ProgramHasTheSerialLink() {
@@ -114,7 +114,7 @@ TEST(TProgramSerialTest, TheProgramServesTheBoardsWorkoutAndNoticesItsReset) {
 
     const auto steady = watch.Until(
         [](const TAnswer& a) {
-            return Value(a, "Stz2F").empty() && Value(a, "Tempo") == "10.8" &&
+            return Value(a, "Stz2F").empty() && Value(a, "Tempo") == "10,8" &&
                    Value(a, "Puls") == "75";
         },
         90s);
@@ -122,7 +122,7 @@ TEST(TProgramSerialTest, TheProgramServesTheBoardsWorkoutAndNoticesItsReset) {
     EXPECT_NE(Value(*steady, "Strecke"), "0.00");
 
     const auto faster = watch.Until(
-        [](const TAnswer& a) { return Value(a, "Tempo") == "21.6" && Value(a, "Puls") == "100"; },
+        [](const TAnswer& a) { return Value(a, "Tempo") == "21,6" && Value(a, "Puls") == "100"; },
         40s);
     ASSERT_TRUE(faster) << "never faster; last answer: " << watch.Last();
 
@@ -131,7 +131,7 @@ TEST(TProgramSerialTest, TheProgramServesTheBoardsWorkoutAndNoticesItsReset) {
     const auto paused =
         watch.Until([](const TAnswer& a) { return Value(a, "Stz2S") == "Pause"; }, 40s);
     ASSERT_TRUE(paused) << "never paused; last answer: " << watch.Last();
-    EXPECT_EQ(Value(*paused, "Tempo"), "0.0");
+    EXPECT_EQ(Value(*paused, "Tempo"), "0,0");
     EXPECT_EQ(Value(*paused, "Strecke"), "0.12");
     EXPECT_EQ(Value(*paused, "Trainingzeit"), "00:00:29");
     EXPECT_EQ(Value(*paused, "Puls"), "100");
@@ -152,7 +152,7 @@ TEST(TProgramSerialTest, TheProgramServesTheBoardsWorkoutAndNoticesItsReset) {
     ASSERT_TRUE(restarted) << "no fresh start after the reset; last answer: " << watch.Last();
     const auto again = watch.Until(
         [](const TAnswer& a) {
-            return Value(a, "Stz2F").empty() && Value(a, "Tempo") == "10.8" &&
+            return Value(a, "Stz2F").empty() && Value(a, "Tempo") == "10,8" &&
                    Value(a, "Strecke") != "0.00";
         },
         40s);
