@@ -299,12 +299,15 @@ void TFormMain::TcpServer1Accept(TTcpServer&, TCustomIpClient& clientSocket) {
 }
 
 void TFormMain::SendTrainingData(TCustomIpClient& clientSocket) {
-    clientSocket.SendLine(FTrainingSource->TrainingResponse(), CrLf);
+    // Only when FormCreate failed before it chose the source: the request gets no answer.
+    if (FTrainingSource) {
+        clientSocket.SendLine(FTrainingSource->TrainingResponse(), CrLf);
+    }
 }
 
 void TFormMain::CbBaudRateChange() {
     const std::optional<int> rate = BaudRateOfItem(CbBaudRate->ItemIndex());
-    if (FOpened && rate) {
+    if (FOpened && rate && FTrainingSource) {
         FTrainingSource->UseBaudRate(*rate);
     }
 }

@@ -89,6 +89,17 @@ TDeviceReader::TRequest TDeviceReader::TakeRequest() {
 }
 
 void TDeviceReader::Run() {
+    try {
+        ReadUntilStopped();
+    } catch (const std::exception& error) {
+        // Nothing here is meant to throw (memory aside); if it does, the program goes on with
+        // the values it has, and the operator learns why they stay.
+        FPort.Close();
+        FLog("Gerät " + FDevice + ": Lesen beendet: " + error.what(), DeviceErrorSeverity, 1);
+    }
+}
+
+void TDeviceReader::ReadUntilStopped() {
     int baudRate = 0;
     for (;;) {
         const TRequest request = TakeRequest();
@@ -112,7 +123,7 @@ void TDeviceReader::Run() {
 
 void TDeviceReader::WaitForWork(TMoment now) {
     std::optional<TMoment> until = FDropped.NextFlush();
-    if (!FPort.Valid()) {
+    if (!FPort.Valid() && FNextAttempt != TMoment::max()) {
         Earliest(until, FNextAttempt);
     } else if (!FSilent) {
         Earliest(until, FHeardAt + DeviceSilenceLimit);
@@ -158,8 +169,8 @@ void TDeviceReader::ReadPort(short events, TMoment now) {
 void TDeviceReader::TakeBytes(const char* bytes, std::size_t count, TMoment now) {
     TDeviceRecordReader::TResult result;
     FRecords.Feed(std::string_view(bytes, count), result);
-    for (const std::string& line : result.DroppedLines) {
-        FDropped.Add(line, now);
+    for (const TDeviceRecordReader::TDroppedLine& line : result.DroppedLines) {
+        FDropped.Add(line.Text, now, line.Lines);
     }
     if (result.Records.empty()) {
         return;
@@ -192,7 +203,11 @@ void TDeviceReader::WatchSilence(TMoment now) {
 void TDeviceReader::TryOpen(int baudRate, TMoment now) {
     TSerialOpenResult result = OpenSerialPort(FDevice, baudRate);
     if (result.Error != TSerialOpenError::None) {
-        FNextAttempt = now + RetryInterval;
+        // What is no serial port, or refuses the rate, stays so: opening it again and again
+        // would only restart an Arduino every time. Another rate chosen tries again.
+        const bool lasting = result.Error == TSerialOpenError::NotSerial ||
+                             result.Error == TSerialOpenError::RateRefused;
+        FNextAttempt = lasting ? TMoment::max() : now + RetryInterval;
         const std::string text = FailureText(result, baudRate);
         // Said once; the retries that fail the same way are quiet.
         if (text != FLastFailure) {

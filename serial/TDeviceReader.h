@@ -43,6 +43,7 @@ private:
     };
 
     void Run();
+    void ReadUntilStopped();
     TRequest TakeRequest();
     void Wake() const;
     void WaitForWork(TMoment now);
@@ -62,7 +63,7 @@ private:
     TRequest FRequest;
 
     // The reader thread's own.
-    TFileHandle FPort;
+    TSerialPortHandle FPort;
     TDeviceRecordReader FRecords;
     TDroppedLineReport FDropped;
     std::string FLastFailure;

@@ -28,7 +28,8 @@ bool TakeNumber(std::string_view value, TCurrency maximum, std::optional<TCurren
 void TDeviceRecordReader::Restart() {
     FLine.clear();
     FOverlong = false;
-    FSkippingFirstLine = true;
+    FSkippingCutRecord = true;
+    FCutRecord = TDroppedLine{{}, 0};
     FRecord = TDeviceRecord{};
     FRecordHasLines = false;
 }
@@ -57,11 +58,8 @@ void TDeviceRecordReader::EndLine(TResult& result) {
         FLine.pop_back();
     }
     const bool overlong = FOverlong || FLine.size() > MaxLineBytes;
-    if (FSkippingFirstLine) {
-        FSkippingFirstLine = false;
-        if (!FLine.empty()) {
-            result.DroppedLines.push_back(FLine);
-        }
+    if (FSkippingCutRecord) {
+        SkipCutRecordLine(FLine.empty() && !overlong, result);
     } else if (FLine.empty() && !overlong) {
         if (FRecordHasLines) {
             result.Records.push_back(std::move(FRecord));
@@ -69,12 +67,29 @@ void TDeviceRecordReader::EndLine(TResult& result) {
         FRecord = TDeviceRecord{};
         FRecordHasLines = false;
     } else if (overlong || !TakeLine(FLine)) {
-        result.DroppedLines.push_back(FLine);
+        result.DroppedLines.push_back(TDroppedLine{FLine, 1});
     } else {
         FRecordHasLines = true;
     }
     FLine.clear();
     FOverlong = false;
+}
+
+void TDeviceRecordReader::SkipCutRecordLine(bool recordEnds, TResult& result) {
+    if (!recordEnds) {
+        if (FCutRecord.Text.empty()) {
+            FCutRecord.Text = FLine;
+        }
+        ++FCutRecord.Lines;
+    }
+    // A device that never ends a record is not skipped for ever: its lines are seen below.
+    if (recordEnds || FCutRecord.Lines == MaxCutRecordLines) {
+        FSkippingCutRecord = false;
+        if (FCutRecord.Lines > 0) {
+            result.DroppedLines.push_back(std::move(FCutRecord));
+        }
+        FCutRecord = TDroppedLine{{}, 0};
+    }
 }
 
 bool TDeviceRecordReader::TakeLine(std::string_view line) {

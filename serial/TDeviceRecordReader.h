@@ -17,26 +17,40 @@ public:
     // Status texts are cut to this many characters.
     static constexpr std::size_t MaxStatusCharacters = 40;
 
-    struct TResult {
-        std::vector<TDeviceRecord> Records;
-        // The dropped lines, without their ends; an over-long one only as far as it was kept.
-        std::vector<std::string> DroppedLines;
+    // After opening, at most this many lines are taken for the rest of a record begun before.
+    static constexpr std::size_t MaxCutRecordLines = 64;
+
+    struct TDroppedLine {
+        // Without its end; an over-long one only as far as it was kept.
+        std::string Text;
+        // How many lines it stands for: the rest of a record cut by the opening is one entry.
+        std::size_t Lines = 1;
+
+        friend bool operator==(const TDroppedLine&, const TDroppedLine&) = default;
     };
 
-    // For a port that was just opened: everything up to the first line end is dropped, since
-    // reading may begin in the middle of a line or in the noise of a board that resets.
+    struct TResult {
+        std::vector<TDeviceRecord> Records;
+        std::vector<TDroppedLine> DroppedLines;
+    };
+
+    // For a port that was just opened: everything up to the first empty line is dropped, since
+    // reading may begin in the middle of a line, of a record, or in the noise of a board that
+    // resets, and half a record would show values of two records together.
     void Restart();
     // Appends what `bytes` completes to `result`.
     void Feed(std::string_view bytes, TResult& result);
 
 private:
     void EndLine(TResult& result);
+    void SkipCutRecordLine(bool recordEnds, TResult& result);
     // False when the line is to be dropped.
     bool TakeLine(std::string_view line);
 
     std::string FLine;
     bool FOverlong = false;
-    bool FSkippingFirstLine = true;
+    bool FSkippingCutRecord = true;
+    TDroppedLine FCutRecord{{}, 0};
     TDeviceRecord FRecord;
     bool FRecordHasLines = false;
 };

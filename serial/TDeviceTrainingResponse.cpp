@@ -2,9 +2,23 @@
 
 #include "training/TTrainingResponse.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 constexpr const char* LineEnd = "\r\n";
+
+// "hh:nn:ss" as the simulation writes it, but the hours in full: a device may count more than a
+// day, and the dashboard reads any number of hour digits.
+std::string FormatTrainingTime(std::int64_t milliseconds, char timeSeparator) {
+    const std::int64_t seconds = std::max<std::int64_t>(milliseconds, 0) / 1000;
+    char text[64];
+    std::snprintf(text, sizeof text, "%02lld%c%02d%c%02d", static_cast<long long>(seconds / 3600),
+                  timeSeparator, static_cast<int>(seconds / 60 % 60), timeSeparator,
+                  static_cast<int>(seconds % 60));
+    return text;
+}
 
 std::int64_t TrainingTimeMs(const TDeviceSnapshot& snapshot, TDeviceSnapshot::TMoment now) {
     if (snapshot.Values.TrainingzeitMs) {
@@ -37,7 +51,7 @@ std::string BuildDeviceTrainingResponse(const TDeviceSnapshot& snapshot,
                                         const TRegionalSettings& settings) {
     const TDeviceValues& values = snapshot.Values;
     std::string text = "Trainingzeit;";
-    text += FormatElapsed(TrainingTimeMs(snapshot, now), settings.TimeSeparator);
+    text += FormatTrainingTime(TrainingTimeMs(snapshot, now), settings.TimeSeparator);
     text += LineEnd;
     text += "Strecke;" + FormatCurrency(values.Strecke, 2, settings.DecimalSeparator) + LineEnd;
     // Speed with a comma whatever the locale, as the dashboard has always been sent it.

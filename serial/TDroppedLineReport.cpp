@@ -6,7 +6,7 @@ std::string TDroppedLineReport::MessageFor(const std::string& line) {
     return "Gerät: Zeile verworfen: „" + PrintableExcerpt(line, ExcerptCharacters) + "“";
 }
 
-void TDroppedLineReport::Add(const std::string& line, TMoment now) {
+void TDroppedLineReport::Add(const std::string& line, TMoment now, std::size_t times) {
     if (FNamed > 0 && now - FLastDropAt >= Interval) {
         // A new run of dropped lines: what the last one counted is told first.
         Flush(now);
@@ -17,10 +17,10 @@ void TDroppedLineReport::Add(const std::string& line, TMoment now) {
         ++FNamed;
         FMessage = MessageFor(line);
         FLastMessageAt = now;
-        FLog(FMessage, 0, 1);
+        FLog(FMessage, 0, times);
         return;
     }
-    ++FPending;
+    FPending += times;
 }
 
 void TDroppedLineReport::Flush(TMoment now) {

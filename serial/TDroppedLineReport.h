@@ -23,7 +23,8 @@ public:
 
     explicit TDroppedLineReport(TDeviceLog log) : FLog(std::move(log)) {}
 
-    void Add(const std::string& line, TMoment now);
+    // `times` lines dropped at once, shown as `line`.
+    void Add(const std::string& line, TMoment now, std::size_t times = 1);
     // Hands over the lines counted since the last message, once its interval has passed.
     void Flush(TMoment now);
     // When Flush has something to hand over; nothing when no line waits.

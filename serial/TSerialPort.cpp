@@ -77,6 +77,9 @@ void MakeRaw(termios& settings) {
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
     settings.c_cflag |= CS8 | CREAD | CLOCAL;
     settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    // An input rate left from before (by us at 14400, or by another program) would otherwise
+    // stay: no separate input rate, so the input follows the output.
+    settings.c_cflag &= ~static_cast<tcflag_t>(CIBAUD);
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
 }
@@ -106,14 +109,16 @@ int Configure(int handle, int baudRate) {
         return errno;
     }
     termios applied{};
-    unsigned rate = 0;
-    if (::tcgetattr(handle, &applied) != 0 || ReadOtherBaudRate(handle, rate) != 0) {
+    unsigned inputRate = 0;
+    unsigned outputRate = 0;
+    if (::tcgetattr(handle, &applied) != 0 || ReadBaudRates(handle, inputRate, outputRate) != 0) {
         return errno;
     }
     if (!IsRaw8N1(applied)) {
         return EIO;
     }
-    return rate == static_cast<unsigned>(baudRate) ? 0 : EINVAL;
+    const auto wanted = static_cast<unsigned>(baudRate);
+    return inputRate == wanted && outputRate == wanted ? 0 : EINVAL;
 }
 
 } // namespace
@@ -131,14 +136,16 @@ TSerialOpenResult OpenSerialPort(const std::string& device, int baudRate) {
         return Failure(error == EWOULDBLOCK ? TSerialOpenError::Busy : TSerialOpenError::Other,
                        error);
     }
-    if (::ioctl(port.Handle(), TIOCEXCL) != 0) {
-        return Failure(TSerialOpenError::Other, errno);
-    }
     if (const int error = Configure(port.Handle(), baudRate); error != 0) {
         return Failure(error == EINVAL ? TSerialOpenError::RateRefused : TSerialOpenError::Other,
                        error);
     }
+    ::tcflush(port.Handle(), TCIFLUSH);
+    // Last, so that only a port handed out is exclusive, and its handle lifts it again.
+    if (::ioctl(port.Handle(), TIOCEXCL) != 0) {
+        return Failure(TSerialOpenError::Other, errno);
+    }
     TSerialOpenResult result;
-    result.Port = std::move(port);
+    result.Port = TSerialPortHandle(std::move(port));
     return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/TFileHandle.h"
+#include "serial/TSerialPortHandle.h"
 
 #include <string>
 
@@ -16,14 +16,15 @@ enum class TSerialOpenError {
 };
 
 struct TSerialOpenResult {
-    TFileHandle Port; // valid when Error is None
+    TSerialPortHandle Port; // valid when Error is None
     TSerialOpenError Error = TSerialOpenError::None;
     int SystemError = 0; // errno of the failed step
 };
 
 // Opens `device` for reading the way a link to a microcontroller needs it: never blocking (not
 // even for a modem's carrier), not as controlling terminal, exclusively (TIOCEXCL keeps others
-// out, flock also a second reader running as root), raw 8N1 without handshake at `baudRate`. The
-// settings are read back, since a driver may quietly keep others. A rate without a termios
-// constant (14400) is set through termios2. Thread safe.
+// out, flock also a second reader running as root), raw 8N1 without handshake at `baudRate` in
+// both directions. The settings are read back, since a driver may quietly keep others. A rate
+// without a termios constant (14400) is set through termios2. What arrived before, perhaps at
+// another rate, is discarded. Thread safe.
 TSerialOpenResult OpenSerialPort(const std::string& device, int baudRate);

@@ -15,11 +15,12 @@ int SetOtherBaudRate(int handle, unsigned rate) {
     return ::ioctl(handle, TCSETS2, &settings);
 }
 
-int ReadOtherBaudRate(int handle, unsigned& rate) {
+int ReadBaudRates(int handle, unsigned& inputRate, unsigned& outputRate) {
     struct termios2 settings {};
     if (::ioctl(handle, TCGETS2, &settings) != 0) {
         return -1;
     }
-    rate = settings.c_ospeed;
+    inputRate = settings.c_ispeed;
+    outputRate = settings.c_ospeed;
     return 0;
 }

@@ -145,8 +145,8 @@ void TFormMainSerialTest::deviceLinesBecomeTheAnswer() {
     const auto terminal = window.PlugIn();
     window.OpenAndServe();
     QTRY_VERIFY_WITH_TIMEOUT(window.Logged(window.Said(" verbunden, 115200 Baud")), 30000);
-    // The first line after opening is never trusted.
-    terminal->Write("ke;99\n" + bytes.toStdString() + "Puls;42\n\n");
+    // The rest of a record begun before the opening is never trusted.
+    terminal->Write("ke;99\n\n" + bytes.toStdString() + "Puls;42\n\n");
     std::vector<std::string> expected;
     for (const QString& line : answer) {
         expected.push_back(line.toStdString());

@@ -1,6 +1,7 @@
 #include "serial/TDeviceReader.h"
 
 #include "DeviceLogRecorder.h"
+#include "serial/TSerialSpeed.h"
 #include "support/PseudoTerminal.h"
 
 #include <cstdlib>
@@ -202,6 +203,52 @@ TEST_F(DeviceReaderTest, NoPermissionNamesTheDialoutGroup) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The port's exclusive mode outlives a close while the terminal lives on (here the test holds
+// it; elsewhere another program may): an ordinary user, whom that mode keeps out, must still be
+// able to open the port again at another rate.
+TEST_F(DeviceReaderTest, AnOrdinaryUserOpensThePortAgainAtAnotherRate) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as nobody";
+    }
+    const auto terminal = PlugIn();
+    ASSERT_EQ(::chmod(terminal->SlaveName().c_str(), 0666), 0);
+    ::chmod(FFolder.c_str(), 0755);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(3);
+        }
+        DeviceLogRecorder childLog;
+        bool opened = false;
+        {
+            TDeviceReader reader(Link.string(), childLog.Sink());
+            reader.Open(115200);
+            opened = childLog.WaitFor(Said(" verbunden, 115200 Baud"));
+            reader.Open(9600);
+            opened = opened && childLog.WaitFor(Said(" verbunden, 9600 Baud"));
+        }
+        ::_exit(opened ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(DeviceReaderTest, BothDirectionsTakeTheRateWhateverWasSetBefore) {
+    const auto terminal = PlugIn();
+    for (const int rate : {14400, 115200, 14400, 9600}) {
+        TSerialOpenResult port = OpenSerialPort(Link.string(), rate);
+        ASSERT_EQ(port.Error, TSerialOpenError::None) << rate;
+        unsigned input = 0;
+        unsigned output = 0;
+        ASSERT_EQ(ReadBaudRates(port.Port.Handle(), input, output), 0);
+        EXPECT_EQ(input, static_cast<unsigned>(rate));
+        EXPECT_EQ(output, static_cast<unsigned>(rate));
+    }
 }
 
 TEST_F(DeviceReaderTest, EndsPromptlyWhileItWaitsForTheDevice) {

@@ -9,8 +9,18 @@ std::int64_t Raw(double value) {
     return static_cast<std::int64_t>(value * 10'000 + 0.5);
 }
 
-// A reader that has already passed the first line end after opening, as it is for every line
-// but the first.
+// The texts of dropped lines that each stand for one line.
+std::vector<std::string> Texts(const std::vector<TDeviceRecordReader::TDroppedLine>& dropped) {
+    std::vector<std::string> texts;
+    for (const auto& line : dropped) {
+        EXPECT_EQ(line.Lines, 1u) << line.Text;
+        texts.push_back(line.Text);
+    }
+    return texts;
+}
+
+// A reader that has already passed the end of the record cut by the opening, as it is for every
+// line after it.
 TDeviceRecordReader::TResult Read(const std::string& bytes) {
     TDeviceRecordReader reader;
     TDeviceRecordReader::TResult result;
@@ -31,7 +41,7 @@ class DeviceRecordTest : public testing::TestWithParam<RecordCase> {};
 TEST_P(DeviceRecordTest, LinesBecomeValuesOrAreDropped) {
     const RecordCase& sample = GetParam();
     const TDeviceRecordReader::TResult result = Read(sample.Bytes);
-    EXPECT_EQ(result.DroppedLines, sample.Dropped);
+    EXPECT_EQ(Texts(result.DroppedLines), sample.Dropped);
     if (!sample.Strecke) {
         EXPECT_TRUE(result.Records.empty());
         return;
@@ -110,24 +120,50 @@ TEST(DeviceRecordReader, CutsStatusTextsToFortyCharacters) {
     EXPECT_EQ(result.Records[0].Stz2F, text.substr(0, 80));
 }
 
-TEST(DeviceRecordReader, DropsEverythingUpToTheFirstLineEndAfterOpening) {
+TEST(DeviceRecordReader, DropsTheRestOfARecordCutByTheOpeningAsOneEntry) {
     TDeviceRecordReader reader;
     TDeviceRecordReader::TResult result;
-    // The tail of a record that was sent before the port was opened, and boot noise.
-    reader.Feed("cke;7.5\r\n", result);
+    // The tail of a record that began before the port was opened: its values would show beside
+    // those of the record before.
+    reader.Feed("cke;7.5\r\nEnergie;30\r\n", result);
     reader.Feed("Puls;80\n\nStrecke;8\n\n", result);
-    EXPECT_EQ(result.DroppedLines, std::vector<std::string>{"cke;7.5"});
-    ASSERT_EQ(result.Records.size(), 2u);
-    EXPECT_FALSE(result.Records[0].Strecke);
-    EXPECT_EQ(result.Records[1].Strecke->Raw, 80'000);
+    using TDropped = TDeviceRecordReader::TDroppedLine;
+    EXPECT_EQ(result.DroppedLines, (std::vector<TDropped>{{"cke;7.5", 3}}));
+    ASSERT_EQ(result.Records.size(), 1u);
+    EXPECT_EQ(result.Records[0].Strecke->Raw, 80'000);
+    EXPECT_FALSE(result.Records[0].Energie);
 
-    // Opened again: a half record from before is forgotten, and the first line dropped again.
+    // Opened again: a half record from before is forgotten, the noise of a board that restarts is
+    // dropped, and its first line end that comes with an empty line starts the records at once.
+    result = {};
     reader.Feed("Strecke;9\n", result);
     reader.Restart();
-    reader.Feed(std::string("\0\xF0 noise\nStz2S;da\n\n", 19), result);
-    ASSERT_EQ(result.Records.size(), 3u);
-    EXPECT_FALSE(result.Records[2].Strecke);
-    EXPECT_EQ(result.Records[2].Stz2S, "da");
+    reader.Feed(std::string("\0\xF0 noise\n\nStz2S;da\n\n", 20), result);
+    EXPECT_EQ(result.DroppedLines, (std::vector<TDropped>{{std::string("\0\xF0 noise", 8), 1}}));
+    ASSERT_EQ(result.Records.size(), 1u);
+    EXPECT_FALSE(result.Records[0].Strecke);
+    EXPECT_EQ(result.Records[0].Stz2S, "da");
+
+    // A board that starts with a bare line end loses nothing.
+    result = {};
+    reader.Restart();
+    reader.Feed("\r\nStrecke;1\r\n\r\n", result);
+    EXPECT_TRUE(result.DroppedLines.empty());
+    ASSERT_EQ(result.Records.size(), 1u);
+}
+
+TEST(DeviceRecordReader, ADeviceThatNeverEndsARecordIsNotSkippedForEver) {
+    TDeviceRecordReader reader;
+    TDeviceRecordReader::TResult result;
+    std::string lines;
+    for (std::size_t line = 0; line < TDeviceRecordReader::MaxCutRecordLines + 2; ++line) {
+        lines += "Unbekannt;" + std::to_string(line) + "\n";
+    }
+    reader.Feed(lines + "Strecke;x\n", result);
+    using TDropped = TDeviceRecordReader::TDroppedLine;
+    EXPECT_EQ(result.DroppedLines,
+              (std::vector<TDropped>{{"Unbekannt;0", TDeviceRecordReader::MaxCutRecordLines},
+                                     {"Strecke;x", 1}}));
 }
 
 TEST(DeviceRecordReader, TakesBytesInPiecesOfAnySize) {
@@ -142,7 +178,7 @@ TEST(DeviceRecordReader, TakesBytesInPiecesOfAnySize) {
     EXPECT_EQ(result.Records[0].Strecke->Raw, 15'000);
     EXPECT_EQ(result.Records[0].Tempo->Raw, 90'000);
     EXPECT_EQ(result.Records[1].Strecke->Raw, 25'000);
-    EXPECT_EQ(result.DroppedLines, std::vector<std::string>{std::string(129, 'z')});
+    EXPECT_EQ(Texts(result.DroppedLines), std::vector<std::string>{std::string(129, 'z')});
 }
 
 } // namespace

@@ -68,6 +68,22 @@ TEST(DeviceTrainingResponse, UsesTheDevicesTrainingTimeWhenItSendsOne) {
     EXPECT_EQ(answer.rfind("Trainingzeit;01:02:03\r\n", 0), 0u) << answer;
 }
 
+TEST(DeviceTrainingResponse, TrainingTimeKeepsItsHoursBeyondADay) {
+    for (const auto& [milliseconds, line] : std::vector<std::pair<std::int64_t, std::string>>{
+             {90'007'000, "Trainingzeit;25:00:07"},
+             {(9999LL * 3600 + 59 * 60 + 59) * 1000, "Trainingzeit;9999:59:59"}}) {
+        TDeviceValues values = Workout();
+        values.TrainingzeitMs = milliseconds;
+        const std::string answer =
+            BuildDeviceTrainingResponse(Heard(values), Start + 605s, Wall(), German());
+        EXPECT_EQ(answer.rfind(line + "\r\n", 0), 0u) << answer;
+    }
+    // Counted by the program, too.
+    const std::string counted =
+        BuildDeviceTrainingResponse(Heard(Workout()), Start + 26h, Wall(), German());
+    EXPECT_EQ(counted.rfind("Trainingzeit;26:00:00\r\n", 0), 0u) << counted;
+}
+
 TEST(DeviceTrainingResponse, SecondStatusLineIsTheDevicesErrorOrStatusOrCleared) {
     struct Case {
         const char* Stz2S;

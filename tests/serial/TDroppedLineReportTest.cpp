@@ -68,6 +68,20 @@ TEST(DroppedLineReport, AfterAQuietSecondLinesAreNamedAnew) {
     EXPECT_FALSE(fixture.Report.NextFlush());
 }
 
+TEST(DroppedLineReport, ManyLinesAtOnceCountAsThatMany) {
+    ReportFixture fixture;
+    fixture.Report.Add("Rest", fixture.Now, 5);
+    fixture.Report.Add("a", fixture.Now);
+    fixture.Report.Add("b", fixture.Now);
+    fixture.Report.Add("c", fixture.Now, 7);
+    fixture.Report.Flush(fixture.Now + 1s);
+    const auto message = [](const char* line) { return TDroppedLineReport::MessageFor(line); };
+    EXPECT_EQ(fixture.Lines, (std::vector<Logged>{{message("Rest"), 0, 5},
+                                                  {message("a"), 0, 1},
+                                                  {message("b"), 0, 1},
+                                                  {message("b"), 0, 7}}));
+}
+
 TEST(DroppedLineReport, AnOverlongLineIsCutInTheMessage) {
     EXPECT_EQ(TDroppedLineReport::MessageFor(std::string(129, 'x')),
               "Gerät: Zeile verworfen: „" + std::string(32, 'x') + "…“");
