@@ -1,7 +1,7 @@
 // The whole way from the cross-trainer to the tablet without hardware: the board's firmware on
 // a simulated ATmega328P at the speed of a real one, its serial line on a pseudo-terminal,
 // `quorvane --serial` on that terminal, and the training data as the dashboard fetches it.
-// Skipped until the program has the serial link.
+// Skipped in a build without the window, which has no program.
 
 #include "BoardRun.h"
 #include "TChildProcess.h"
@@ -36,14 +36,6 @@ const std::string Program;
 
 // Plain "." as the decimal separator (speed keeps its comma whatever the locale), and no display.
 const std::vector<std::string> ProgramEnvironment = {"LC_ALL=C", "QT_QPA_PLATFORM=offscreen"};
-
-bool ProgramHasTheSerialLink() {
-    if (Program.empty()) {
-        return false;
-    }
-    TChildProcess help({Program, "--help"}, ProgramEnvironment);
-    return help.ReadAll(60s).find("--serial") != std::string::npos;
-}
 
 // Asks for the training data until an answer satisfies `wanted`, for up to `wait`; the answers
 // that came are kept for the failure message.
@@ -87,9 +79,8 @@ private:
 };
 
 TEST(TProgramSerialTest, TheProgramServesTheBoardsWorkoutAndNoticesItsReset) {
-    if (!ProgramHasTheSerialLink()) {
-        GTEST_SKIP() << "quorvane --help does not offer --serial (yet), or the program is not "
-                        "built (QUORVANE_BUILD_GUI=OFF)";
+    if (Program.empty()) {
+        GTEST_SKIP() << "the program is not built (QUORVANE_BUILD_GUI=OFF)";
     }
     TTemporaryFolder folder;
     const std::string link = folder.Path() / "board";
