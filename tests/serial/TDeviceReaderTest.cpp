@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -35,6 +36,25 @@ protected:
     }
 
     std::string Said(const std::string& what) const { return "Gerät " + Link.string() + what; }
+
+    // Runs `check` in a child process as the user nobody, with a log of its own; its exit code:
+    // 0 when the check held, 1 when not, 3 when the child could not become nobody.
+    int AsNobody(const std::function<bool(DeviceLogRecorder&)>& check) const {
+        ::chmod(FFolder.c_str(), 0755);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                ::_exit(3);
+            }
+            DeviceLogRecorder log;
+            ::_exit(check(log) ? 0 : 1);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+            return -1;
+        }
+        return WEXITSTATUS(status);
+    }
 
     // Waits until the snapshot satisfies `condition`.
     template <typename Condition>
@@ -183,26 +203,13 @@ TEST_F(DeviceReaderTest, NoPermissionNamesTheDialoutGroup) {
     const auto terminal = PlugIn();
     ASSERT_EQ(::chown(terminal->SlaveName().c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod(terminal->SlaveName().c_str(), 0600), 0);
-    ::chmod(FFolder.c_str(), 0755);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            ::_exit(3);
-        }
-        DeviceLogRecorder childLog;
-        {
-            TDeviceReader reader(Link.string(), childLog.Sink());
-            reader.Open(115200);
-            const bool said = childLog.WaitFor("Kein Recht für " + Link.string() +
-                                               ": Benutzer in die Gruppe dialout aufnehmen");
-            ::_exit(said ? 0 : 1);
-        }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(AsNobody([&](DeviceLogRecorder& log) {
+                  TDeviceReader reader(Link.string(), log.Sink());
+                  reader.Open(115200);
+                  return log.WaitFor("Kein Recht für " + Link.string() +
+                                     ": Benutzer in die Gruppe dialout aufnehmen");
+              }),
+              0);
 }
 
 // The port's exclusive mode outlives a close while the terminal lives on (here the test holds
@@ -214,28 +221,16 @@ TEST_F(DeviceReaderTest, AnOrdinaryUserOpensThePortAgainAtAnotherRate) {
     }
     const auto terminal = PlugIn();
     ASSERT_EQ(::chmod(terminal->SlaveName().c_str(), 0666), 0);
-    ::chmod(FFolder.c_str(), 0755);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            ::_exit(3);
-        }
-        DeviceLogRecorder childLog;
-        bool opened = false;
-        {
-            TDeviceReader reader(Link.string(), childLog.Sink());
-            reader.Open(115200);
-            opened = childLog.WaitFor(Said(" verbunden, 115200 Baud"));
-            reader.Open(9600);
-            opened = opened && childLog.WaitFor(Said(" verbunden, 9600 Baud"));
-        }
-        ::_exit(opened ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(AsNobody([&](DeviceLogRecorder& log) {
+                  TDeviceReader reader(Link.string(), log.Sink());
+                  reader.Open(115200);
+                  if (!log.WaitFor(Said(" verbunden, 115200 Baud"))) {
+                      return false;
+                  }
+                  reader.Open(9600);
+                  return log.WaitFor(Said(" verbunden, 9600 Baud"));
+              }),
+              0);
 }
 
 TEST_F(DeviceReaderTest, BothDirectionsTakeTheRateWhateverWasSetBefore) {
