@@ -7,11 +7,13 @@
 
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -240,8 +242,18 @@ void TFormMainSerialTest::closingTheWindowEndsTheReader() {
     window.OpenAndServe();
     QTRY_VERIFY_WITH_TIMEOUT(window.Logged(window.Said(" verbunden, 115200 Baud")), 30000);
     terminal->Write("\nStrecke;1\n"); // half a record: the reader waits for the rest
+    // And the device babbles while the window closes.
+    std::atomic<bool> closed = false;
+    std::thread babble([&] {
+        for (int line = 0; !closed; ++line) {
+            terminal->WriteWhatFits("Puls;" + std::string(line % 200, '9') + "\x01\n");
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(window.Logged("Gerät: Zeile verworfen: „Puls;�“"), 30000);
     window.Fixture.Window->close();
     window.Fixture.Window.reset();
+    closed = true;
+    babble.join();
     // Its terminal is free again: another reader can take it.
     const int handle = ::open(terminal->SlaveName().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     QVERIFY(handle >= 0);

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <pty.h>
 #include <stdexcept>
 #include <string>
@@ -41,6 +43,20 @@ public:
             }
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
+    }
+
+    // Writes what fits without waiting, as a device's UART does when nobody reads; false when
+    // nothing fitted.
+    bool WriteWhatFits(std::string_view bytes) const {
+        pollfd ready{FMaster, POLLOUT, 0};
+        if (::poll(&ready, 1, 10) != 1 || (ready.revents & POLLOUT) == 0) {
+            return false;
+        }
+        const int flags = ::fcntl(FMaster, F_GETFL);
+        ::fcntl(FMaster, F_SETFL, flags | O_NONBLOCK);
+        const ssize_t written = ::write(FMaster, bytes.data(), bytes.size());
+        ::fcntl(FMaster, F_SETFL, flags);
+        return written > 0;
     }
 
     // As an unplugged device: the reader's terminal hangs up.
