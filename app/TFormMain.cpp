@@ -313,7 +313,7 @@ void TFormMain::CbBaudRateChange() {
 }
 
 void TFormMain::ResetTraining() {
-    FTraining.ResetTraining(FServices.Clock());
+    FTraining.ResetTraining(FServices.TrainingClock());
 }
 
 void TFormMain::AdvanceTraining() {

@@ -2,6 +2,7 @@
 
 #include "app/TFormDialogs.h"
 #include "common/TDateTime.h"
+#include "common/TMonotonicClock.h"
 #include "common/TRegionalSettings.h"
 #include "common/TSystemHostLookup.h"
 
@@ -18,10 +19,12 @@ struct TFormMainServices {
     std::string ProgramFolder; // with its trailing '/'
     TRegionalSettings RegionalSettings;
     TClock Clock;
+    // What the training time is measured on.
+    TMonotonicClock TrainingClock = std::chrono::steady_clock::now;
     // The microcontroller to read the training values from (--serial); empty: the simulation.
     std::string SerialDevice;
 
     // The system's own: resolver, Qt dialogs, xdg-open, /proc/self/exe, the C locale, the
-    // local wall clock; no serial device.
+    // local wall clock, the monotonic clock; no serial device.
     static TFormMainServices System();
 };

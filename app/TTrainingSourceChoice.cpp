@@ -9,8 +9,8 @@ std::unique_ptr<TTrainingSource> ChooseTrainingSource(const TFormMainServices& s
                                                       const TTrainingState& simulation,
                                                       TDeviceLog log) {
     if (services.SerialDevice.empty()) {
-        return std::make_unique<TSimulatedTraining>(simulation, services.Clock,
-                                                    services.RegionalSettings);
+        return std::make_unique<TSimulatedTraining>(simulation, services.TrainingClock,
+                                                    services.Clock, services.RegionalSettings);
     }
     return std::make_unique<TDeviceTraining>(services.SerialDevice, std::move(log), services.Clock,
                                              services.RegionalSettings);

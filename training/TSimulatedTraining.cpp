@@ -3,5 +3,7 @@
 #include "training/TTrainingResponse.h"
 
 std::string TSimulatedTraining::TrainingResponse() const {
-    return BuildTrainingResponse(FState.Snapshot(), FClock, FSettings);
+    // The snapshot first: a training clock read before it could lag behind a reset it shows.
+    const TTrainingValues values = FState.Snapshot();
+    return BuildTrainingResponse(values, FTrainingClock(), FClock, FSettings);
 }

@@ -44,12 +44,12 @@ std::string FormatStatusDateTime(TDateTime value, char timeSeparator) {
     return text;
 }
 
-std::string BuildTrainingResponse(const TTrainingValues& values, const TClock& clock,
-                                  const TRegionalSettings& settings) {
-    const TDateTime elapsedReading = clock();
+std::string BuildTrainingResponse(const TTrainingValues& values, TMonotonicMoment trainingNow,
+                                  const TClock& clock, const TRegionalSettings& settings) {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(trainingNow - values.FTrainingStart);
     std::string text = "Trainingzeit;";
-    text += FormatElapsed(elapsedReading.LocalMs - values.FTrainingStart.LocalMs,
-                          settings.TimeSeparator);
+    text += FormatElapsed(elapsed.count(), settings.TimeSeparator);
     text += LineEnd;
     text += "Strecke;" + FormatCurrency(values.FStrecke, 2, settings.DecimalSeparator) + LineEnd;
     // Speed and pulse are fixed, with a comma whatever the locale.

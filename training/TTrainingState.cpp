@@ -15,7 +15,7 @@ std::int64_t EnergieOf(std::int64_t streckeRaw) {
 
 } // namespace
 
-void TTrainingState::ResetTraining(TDateTime now) {
+void TTrainingState::ResetTraining(TMonotonicMoment now) {
     const std::lock_guard lock(FTrainingLock);
     FValues = TTrainingValues{now, TCurrency{0}, TCurrency{0}};
 }

@@ -10,8 +10,9 @@
 // of one tick with the energy of another.
 class TTrainingState {
 public:
-    // UI thread: starts the training clock at `now` and zeroes distance and energy.
-    void ResetTraining(TDateTime now);
+    // UI thread: starts the training clock at `now`, a reading of the monotonic clock, and zeroes
+    // distance and energy.
+    void ResetTraining(TMonotonicMoment now);
     // UI thread, once per timer tick: the distance grows by 0.0018 and the energy becomes
     // distance × 3.3, rounded to four places.
     void AdvanceTraining();

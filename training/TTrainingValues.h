@@ -1,12 +1,12 @@
 #pragma once
 
-#include "common/TDateTime.h"
+#include "common/TMonotonicClock.h"
 #include "training/TCurrency.h"
 
-// One consistent copy of the simulated training: when its clock started, the distance and the
-// energy, all from the same tick. Thread safe: a plain value.
+// One consistent copy of the simulated training: when its clock started, on the monotonic clock,
+// the distance and the energy, all from the same tick. Thread safe: a plain value.
 struct TTrainingValues {
-    TDateTime FTrainingStart;
+    TMonotonicMoment FTrainingStart;
     TCurrency FStrecke;
     TCurrency FEnergie;
 };

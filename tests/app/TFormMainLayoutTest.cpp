@@ -175,7 +175,7 @@ void TFormMainLayoutTest::creationFillsTheFields() {
     const TTrainingValues values = fixture.Window->TrainingValues();
     QCOMPARE(values.FStrecke.Raw, 0);
     QCOMPARE(values.FEnergie.Raw, 0);
-    QVERIFY(values.FTrainingStart.LocalMs > 0);
+    QVERIFY(values.FTrainingStart != TMonotonicMoment{});
     QVERIFY(fixture.LogTexts().empty());
 }
 

@@ -20,6 +20,7 @@ private slots:
     void trainingAdvancesWithTheTicks();
     void trainingDataPathsAreAnsweredWithTrainingLines_data();
     void trainingDataPathsAreAnsweredWithTrainingLines();
+    void trainingTimeRunsOnWhenTheWallClockIsSet();
 };
 
 void TFormMainTickTest::serverButtonsFollowTheServerState() {
@@ -125,6 +126,48 @@ void TFormMainTickTest::trainingDataPathsAreAnsweredWithTrainingLines() {
     QVERIFY(answer.find("\r\nTempo;7,1\r\nEnergie;") != std::string::npos);
     QVERIFY(answer.find("\r\nPuls;92\r\nStatuszeile1;") != std::string::npos);
     QVERIFY(answer.size() >= 4 && answer.compare(answer.size() - 4, 4, "\r\n\r\n") == 0);
+}
+
+// NTP sets the clock back a few seconds, the end of summer time by an hour: the status line tells
+// the wall clock, while the training time keeps counting what has passed.
+void TFormMainTickTest::trainingTimeRunsOnWhenTheWallClockIsSet() {
+    TDateTime wallNow = EncodeDateTime({2025, 10, 26, 2, 59, 50, 0});
+    TMonotonicMoment trainingNow = TMonotonicMoment{} + std::chrono::hours(100);
+    WindowFixture fixture(
+        std::make_shared<FakeHostLookup>("testhost", true, std::vector<std::string>{"192.0.2.10"}),
+        "/opt/quorvane/", {}, [&](TFormMainServices& services) {
+            services.Clock = [&wallNow] { return wallNow; };
+            services.TrainingClock = [&trainingNow] { return trainingNow; };
+        });
+    fixture.SelectLocalhost();
+    fixture.Button("BtnStartServer")->click();
+    const auto askTraining = [&] {
+        LoopbackConnection client(fixture.Window->TcpServer().BoundPort());
+        client.Send("GET /daten.mc HTTP/1.1\r\n\r\n");
+        return client.ReadAll();
+    };
+
+    struct TStep {
+        std::int64_t WallStepMs;
+        std::chrono::milliseconds Passed;
+        const char* TrainingLine;
+        const char* StatusLine;
+    };
+    const TStep steps[] = {
+        {0, std::chrono::seconds(10), "Trainingzeit;00:00:10", "Statuszeile1;26.10.2025 02:59:50"},
+        {-5'000, std::chrono::seconds(1), "Trainingzeit;00:00:11",
+         "Statuszeile1;26.10.2025 02:59:45"},
+        {-3'600'000 + 20'000, std::chrono::seconds(20), "Trainingzeit;00:00:31",
+         "Statuszeile1;26.10.2025 02:00:05"},
+    };
+    for (const TStep& step : steps) {
+        wallNow.LocalMs += step.WallStepMs;
+        trainingNow += step.Passed;
+        const std::string answer = askTraining();
+        QVERIFY2(answer.rfind(std::string(step.TrainingLine) + "\r\n", 0) == 0, answer.c_str());
+        QVERIFY2(answer.find(std::string(step.StatusLine) + "\r\n") != std::string::npos,
+                 answer.c_str());
+    }
 }
 
 QTEST_MAIN(TFormMainTickTest)

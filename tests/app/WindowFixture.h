@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <functional>
 #include <memory>
 
 // A window on the offscreen platform with fake dialogs, a fake host and a recorded browser, and
@@ -16,7 +17,8 @@ struct WindowFixture {
     explicit WindowFixture(std::shared_ptr<THostLookup> lookup = std::make_shared<FakeHostLookup>(
                                "testhost", true, std::vector<std::string>{"192.0.2.10"}),
                            std::string programFolder = "/opt/quorvane/",
-                           std::string serialDevice = {}) {
+                           std::string serialDevice = {},
+                           const std::function<void(TFormMainServices&)>& adjustServices = {}) {
         TFormMainServices services;
         services.HostLookup = std::move(lookup);
         services.Dialogs = Dialogs;
@@ -25,6 +27,9 @@ struct WindowFixture {
         services.RegionalSettings = GermanRegionalSettings();
         services.Clock = NowLocal;
         services.SerialDevice = std::move(serialDevice);
+        if (adjustServices) {
+            adjustServices(services);
+        }
         Window = std::make_unique<TFormMain>(std::move(services));
     }
 

@@ -17,8 +17,11 @@ TDateTime At(int hour, int minute, int second, int millisecond = 0) {
     return EncodeDateTime({2025, 2, 3, hour, minute, second, millisecond});
 }
 
-TDateTime Plus(TDateTime value, std::int64_t ms) {
-    return TDateTime{value.LocalMs + ms};
+// Any moment of the monotonic clock will do: only differences from it count.
+const TMonotonicMoment TrainingStart = TMonotonicMoment{} + std::chrono::hours(5000);
+
+TMonotonicMoment AfterStart(std::int64_t ms) {
+    return TrainingStart + std::chrono::milliseconds(ms);
 }
 
 // A clock that hands out the given readings in order and counts how often it was read.
@@ -36,20 +39,20 @@ private:
     std::size_t FReads = 0;
 };
 
-// The training clock started 10 min 5 s before 03.02.2025 14:07:30, and 6,025 ticks have run.
+// The training clock started 10 min 5 s ago, and 6,025 ticks have run.
 TTrainingValues WorkedExampleValues() {
-    return TTrainingValues{Plus(At(14, 7, 30), -(10 * Minute + 5 * Second)), TCurrency{108450},
-                           TCurrency{357885}};
+    return TTrainingValues{TrainingStart, TCurrency{108450}, TCurrency{357885}};
 }
+const TMonotonicMoment WorkedExampleNow = AfterStart(10 * Minute + 5 * Second);
 
 std::string OnTheWire(const std::string& response) {
     return response + "\r\n"; // what SendLine(response, "\r\n") appends
 }
 
 TEST(TTrainingResponse, WorkedExampleByteForByte) {
-    TSequenceClock clock{At(14, 7, 30, 0), At(14, 7, 30, 400), At(14, 7, 30, 999)};
-    const std::string response =
-        BuildTrainingResponse(WorkedExampleValues(), clock.Clock(), GermanRegionalSettings());
+    TSequenceClock clock{At(14, 7, 30, 400), At(14, 7, 30, 999)};
+    const std::string response = BuildTrainingResponse(WorkedExampleValues(), WorkedExampleNow,
+                                                       clock.Clock(), GermanRegionalSettings());
 
     const std::string expected = "Trainingzeit;00:10:05\r\n"
                                  "Strecke;10,84\r\n"
@@ -62,7 +65,7 @@ TEST(TTrainingResponse, WorkedExampleByteForByte) {
     EXPECT_EQ(response.size(), 131u);
     EXPECT_EQ(OnTheWire(response).size(), 133u);
     EXPECT_EQ(OnTheWire(response).substr(response.size() - 2), "\r\n\r\n");
-    EXPECT_EQ(clock.Reads(), 3u);
+    EXPECT_EQ(clock.Reads(), 2u);
 }
 
 TEST(TTrainingResponse, DecimalSeparatorChangesOnlyTheNumbers) {
@@ -70,34 +73,36 @@ TEST(TTrainingResponse, DecimalSeparatorChangesOnlyTheNumbers) {
     for (const std::string separator : {".", "\xd9\xab"}) {
         TRegionalSettings settings = GermanRegionalSettings();
         settings.DecimalSeparator = separator;
-        TSequenceClock clock{At(14, 7, 30), At(14, 7, 30), At(14, 7, 30)};
-        EXPECT_EQ(BuildTrainingResponse(WorkedExampleValues(), clock.Clock(), settings),
-                  "Trainingzeit;00:10:05\r\n"
-                  "Strecke;10" +
-                      separator +
-                      "84\r\n"
-                      "Tempo;7,1\r\n"
-                      "Energie;35" +
-                      separator +
-                      "8\r\n"
-                      "Puls;92\r\n"
-                      "Statuszeile1;03.02.2025 14:07:30\r\n"
-                      "Stz2S;Statusinformation\r\n");
+        TSequenceClock clock{At(14, 7, 30), At(14, 7, 30)};
+        EXPECT_EQ(
+            BuildTrainingResponse(WorkedExampleValues(), WorkedExampleNow, clock.Clock(), settings),
+            "Trainingzeit;00:10:05\r\n"
+            "Strecke;10" +
+                separator +
+                "84\r\n"
+                "Tempo;7,1\r\n"
+                "Energie;35" +
+                separator +
+                "8\r\n"
+                "Puls;92\r\n"
+                "Statuszeile1;03.02.2025 14:07:30\r\n"
+                "Stz2S;Statusinformation\r\n");
     }
 }
 
 TEST(TTrainingResponse, PointTimeSeparatorInBothTimesAndStatusStillChosenBySeconds) {
     TRegionalSettings settings = GermanRegionalSettings();
     settings.TimeSeparator = '.';
-    TSequenceClock clock{At(14, 7, 30), At(14, 7, 30), At(14, 7, 33)};
-    EXPECT_EQ(BuildTrainingResponse(WorkedExampleValues(), clock.Clock(), settings),
-              "Trainingzeit;00.10.05\r\n"
-              "Strecke;10,84\r\n"
-              "Tempo;7,1\r\n"
-              "Energie;35,8\r\n"
-              "Puls;92\r\n"
-              "Statuszeile1;03.02.2025 14.07.30\r\n"
-              "Stz2F;Fehlermeldung\r\n");
+    TSequenceClock clock{At(14, 7, 30), At(14, 7, 33)};
+    EXPECT_EQ(
+        BuildTrainingResponse(WorkedExampleValues(), WorkedExampleNow, clock.Clock(), settings),
+        "Trainingzeit;00.10.05\r\n"
+        "Strecke;10,84\r\n"
+        "Tempo;7,1\r\n"
+        "Energie;35,8\r\n"
+        "Puls;92\r\n"
+        "Statuszeile1;03.02.2025 14.07.30\r\n"
+        "Stz2F;Fehlermeldung\r\n");
 }
 
 struct TStatusCase {
@@ -112,12 +117,12 @@ void PrintTo(const TStatusCase& c, std::ostream* os) {
 
 class TSecondStatusLineTest : public testing::TestWithParam<TStatusCase> {};
 
-// Only the third reading chooses; the first two stay at the worked example's second.
+// Only the second reading chooses; the first stays at the worked example's second.
 TEST_P(TSecondStatusLineTest, ChosenByTheUnitsDigitOfTheThirdReading) {
     const TStatusCase& c = GetParam();
-    TSequenceClock clock{At(14, 7, 30), At(14, 7, 30), At(14, 8, 40 + c.SecondsDigit)};
-    const std::string response =
-        BuildTrainingResponse(WorkedExampleValues(), clock.Clock(), GermanRegionalSettings());
+    TSequenceClock clock{At(14, 7, 30), At(14, 8, 40 + c.SecondsDigit)};
+    const std::string response = BuildTrainingResponse(WorkedExampleValues(), WorkedExampleNow,
+                                                       clock.Clock(), GermanRegionalSettings());
 
     const std::string sixLines = "Trainingzeit;00:10:05\r\n"
                                  "Strecke;10,84\r\n"
@@ -140,11 +145,10 @@ INSTANTIATE_TEST_SUITE_P(Digits, TSecondStatusLineTest,
                                          TStatusCase{9, nullptr, 108}));
 
 TEST(TTrainingResponse, EachLineUsesItsOwnClockReading) {
-    const TDateTime start = At(14, 0, 0);
-    TSequenceClock clock{At(14, 7, 29, 998), At(14, 7, 29, 999), At(14, 7, 30, 0)};
-    const std::string response =
-        BuildTrainingResponse(TTrainingValues{start, TCurrency{0}, TCurrency{0}}, clock.Clock(),
-                              GermanRegionalSettings());
+    TSequenceClock clock{At(14, 7, 29, 999), At(14, 7, 30, 0)};
+    const std::string response = BuildTrainingResponse(
+        TTrainingValues{TrainingStart, TCurrency{0}, TCurrency{0}},
+        AfterStart(7 * Minute + 29 * Second + 998), clock.Clock(), GermanRegionalSettings());
     EXPECT_EQ(response, "Trainingzeit;00:07:29\r\n"
                         "Strecke;0,00\r\n"
                         "Tempo;7,1\r\n"
@@ -152,16 +156,34 @@ TEST(TTrainingResponse, EachLineUsesItsOwnClockReading) {
                         "Puls;92\r\n"
                         "Statuszeile1;03.02.2025 14:07:29\r\n"
                         "Stz2S;Statusinformation\r\n");
-    EXPECT_EQ(clock.Reads(), 3u);
+    EXPECT_EQ(clock.Reads(), 2u);
 }
 
-TEST(TTrainingResponse, ClockSetBackBeforeTheStartShowsTheMagnitude) {
-    const TDateTime start = At(14, 7, 30);
-    TSequenceClock clock{Plus(start, -10 * Second), At(14, 7, 21), At(14, 7, 21)};
-    const std::string response =
-        BuildTrainingResponse(TTrainingValues{start, TCurrency{18}, TCurrency{59}}, clock.Clock(),
-                              GermanRegionalSettings());
-    EXPECT_EQ(response.substr(0, response.find("\r\n")), "Trainingzeit;00:00:10");
+// The wall clock set back by NTP, or by an hour at the end of summer time, or forward at its
+// start: the status line follows it, the training time runs on as measured.
+TEST(TTrainingResponse, WallClockStepsLeaveTheTrainingTimeRunningOn) {
+    struct TStep {
+        TDateTime Wall;
+        std::int64_t Trained;
+        const char* TrainingLine;
+        const char* StatusLine;
+    };
+    const TStep steps[] = {
+        {At(2, 59, 50), 10 * Second, "Trainingzeit;00:00:10", "Statuszeile1;03.02.2025 02:59:50"},
+        {At(2, 59, 46), 15 * Second, "Trainingzeit;00:00:15", "Statuszeile1;03.02.2025 02:59:46"},
+        {At(2, 0, 5), 34 * Second, "Trainingzeit;00:00:34", "Statuszeile1;03.02.2025 02:00:05"},
+        {At(3, 0, 6), 35 * Second, "Trainingzeit;00:00:35", "Statuszeile1;03.02.2025 03:00:06"},
+    };
+    for (const TStep& step : steps) {
+        TSequenceClock clock{step.Wall, step.Wall};
+        const std::string response = BuildTrainingResponse(
+            TTrainingValues{TrainingStart, TCurrency{18}, TCurrency{59}}, AfterStart(step.Trained),
+            clock.Clock(), GermanRegionalSettings());
+        EXPECT_NE(response.find(std::string(step.TrainingLine) + "\r\n"), std::string::npos)
+            << response;
+        EXPECT_NE(response.find(std::string(step.StatusLine) + "\r\n"), std::string::npos)
+            << response;
+    }
 }
 
 struct TElapsedCase {

@@ -27,7 +27,7 @@ class TTrainingTicksTest : public testing::TestWithParam<TTickCase> {};
 TEST_P(TTrainingTicksTest, DistanceAndEnergyFollowTheTickCount) {
     const TTickCase& c = GetParam();
     TTrainingState state;
-    const TDateTime start = EncodeDateTime({2025, 2, 3, 13, 57, 25, 0});
+    const TMonotonicMoment start = TMonotonicMoment{} + std::chrono::hours(3);
     state.ResetTraining(start);
     for (int tick = 0; tick < c.Ticks; ++tick) {
         state.AdvanceTraining();
@@ -52,13 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TTrainingState, ResetStartsAFreshTraining) {
     TTrainingState state;
-    state.ResetTraining(TDateTime{1000});
+    state.ResetTraining(TMonotonicMoment{} + std::chrono::seconds(1));
     for (int tick = 0; tick < 7; ++tick) {
         state.AdvanceTraining();
     }
-    state.ResetTraining(TDateTime{5000});
+    state.ResetTraining(TMonotonicMoment{} + std::chrono::seconds(5));
     TTrainingValues values = state.Snapshot();
-    EXPECT_EQ(values.FTrainingStart, TDateTime{5000});
+    EXPECT_EQ(values.FTrainingStart, TMonotonicMoment{} + std::chrono::seconds(5));
     EXPECT_EQ(values.FStrecke, TCurrency{0});
     EXPECT_EQ(values.FEnergie, TCurrency{0});
 
@@ -73,7 +73,7 @@ TEST(TTrainingStateConcurrency, SnapshotsAreAlwaysConsistent) {
     constexpr int Ticks = 200'000;
     constexpr int Readers = 2;
     TTrainingState state;
-    state.ResetTraining(TDateTime{42});
+    state.ResetTraining(TMonotonicMoment{} + std::chrono::milliseconds(42));
     std::atomic<bool> writerDone{false};
     std::atomic<int> faults{0};
     std::atomic<long> snapshots{0};
@@ -89,7 +89,8 @@ TEST(TTrainingStateConcurrency, SnapshotsAreAlwaysConsistent) {
                 const TTrainingValues values = state.Snapshot();
                 const std::int64_t strecke = values.FStrecke.Raw;
                 if (values.FEnergie.Raw != (strecke * 33 + 5) / 10 || strecke % 18 != 0 ||
-                    strecke < previous || values.FTrainingStart != TDateTime{42}) {
+                    strecke < previous ||
+                    values.FTrainingStart != TMonotonicMoment{} + std::chrono::milliseconds(42)) {
                     faults.fetch_add(1);
                 }
                 if (lastRound && strecke != Ticks * 18LL) {
