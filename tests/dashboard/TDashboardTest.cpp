@@ -139,13 +139,9 @@ void TDashboardTest::initTestCase() {
     QVERIFY2(QFileInfo::exists(BrowserCheck::Folder() +
                                QStringLiteral("/node_modules/puppeteer-core/package.json")),
              "puppeteer-core is missing: the build runs `npm ci` in the test's build folder");
-    // The page under test is the one in dist/, and it must be the one in the source tree.
-    QFile shipped(QStringLiteral(QUORVANE_DIST_DIR "Crosstrainer/index.html"));
-    QFile source(QStringLiteral(QUORVANE_HTDOCS_DIR "/Crosstrainer/index.html"));
-    QVERIFY2(shipped.open(QIODevice::ReadOnly), "dist/Crosstrainer/index.html is missing");
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    QVERIFY2(shipped.readAll() == source.readAll(),
-             "dist/Crosstrainer/index.html differs from htdocs/: the build did not copy it");
+    // The page under test is the one the build put together in dist/, which the package installs.
+    QVERIFY2(QFileInfo::exists(QStringLiteral(QUORVANE_DIST_DIR "Crosstrainer/index.html")),
+             "dist/Crosstrainer/index.html is missing: the build puts it together");
 }
 
 void TDashboardTest::VerifyRendered(const QJsonObject& seen) {
