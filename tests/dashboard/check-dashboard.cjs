@@ -15,9 +15,11 @@
 //         (screenshots in landscape and portrait), RELOADED once a reload has brought the session
 //         back; once the server has gone, BACK after "Training beenden" was left again by its
 //         button and by Escape, RECORDING once the server is back and the same training grows,
-//         WAITING once the page shows that the server has gone again; then "Training beenden" and
-//         both files saved (SAVED, with a screenshot of the summary), "Weiter" (NEW), and RESUMED
-//         once values advance again and come also after a reload with damaged local storage.
+//         WAITING once the page shows that the server has gone again; then "Training beenden",
+//         "Weiter" asked about and kept (ASKED), both files saved (SAVED, with a screenshot of the
+//         summary), "Weiter" (NEW), and RESUMED once values advance again, the page has warned at
+//         once that another tab took storage over, and values come also after a reload with
+//         damaged local storage.
 // values: LIVE once the values appear and advance.
 // hint:   HINT once the page explains why it cannot read the training data.
 
@@ -80,11 +82,12 @@ async function observe(page) {
         for (const key of ['Trainingzeit', 'Strecke', 'Tempo', 'Energie', 'Puls']) {
             values[key] = text('wert-' + key);
         }
-        // Each value must lie inside its tile, and the page must fit the screen without scrolling.
+        // Each value with its unit must lie inside its tile, and the page must fit the screen
+        // without scrolling.
         const overflowing = [];
-        for (const value of document.querySelectorAll('.wert')) {
+        for (const value of document.querySelectorAll('.wertzeile')) {
             const inner = value.getBoundingClientRect();
-            const outer = value.parentNode.getBoundingClientRect();
+            const outer = value.closest('.wertfeld').getBoundingClientRect();
             if (inner.left < outer.left - 0.5 || inner.right > outer.right + 0.5 ||
                 inner.top < outer.top - 0.5 || inner.bottom > outer.bottom + 0.5) {
                 overflowing.push(value.id);
@@ -134,6 +137,10 @@ async function observe(page) {
         const root = document.scrollingElement;
         return {
             values,
+            units: [...document.querySelectorAll('.einheit')].map((unit) => unit.textContent),
+            programLine: text('programm'),
+            storageWarning: document.getElementById('speicher-warnung').hidden ? ''
+                : text('speicher-warnung'),
             Statuszeile1: text('Statuszeile1'),
             Statuszeile2: text('Statuszeile2'),
             connection: document.getElementById('verbindung').getAttribute('data-zustand'),
@@ -334,6 +341,15 @@ async function runBackToTraining(page) {
 async function runKeepWorkout(page, fetched) {
     await page.click('#beenden');
     await waitUntil(page, 'summary shown', () => !document.getElementById('zusammenfassung').hidden);
+    // Nothing saved yet: "Weiter" asks first, and "Behalten" keeps the training.
+    await page.click('#weiter');
+    await waitUntil(page, 'asked before the training is given up', () =>
+        !document.getElementById('zf-frage').hidden);
+    const question = await observe(page);
+    await page.click('#behalten');
+    await waitUntil(page, 'question gone', () => document.getElementById('zf-frage').hidden);
+    report('ASKED', { question, kept: await storedSession(page),
+                      focus: await page.evaluate(() => document.activeElement.id) });
     const summary = await observe(page);
     await screenshot(page, 'dashboard-zusammenfassung.png');
     await page.click('#csv');
@@ -369,12 +385,21 @@ async function runLive(browser, page, origin, fetched) {
     await runKeepWorkout(page, fetched);
 
     // The test starts the server again now.
-    await waitUntil(page, 'values resume', (before) =>
+    await waitUntil(page, 'values resume', () =>
         document.getElementById('verbindung').getAttribute('data-zustand') === 'live' &&
         document.getElementById('meldung').hidden &&
-        document.getElementById('wert-Strecke').textContent !== before,
-        waiting.values.Strecke);
+        /^\d+[.,]\d\d$/.test(document.getElementById('wert-Strecke').textContent));
     const resumed = await observe(page);
+
+    // Another tab takes the stored training over: this page says at once that it stores no more.
+    await page.evaluate(() => {
+        const head = JSON.parse(localStorage.getItem('quorvane-training'));
+        head.seite = 'another tab';
+        localStorage.setItem('quorvane-training', JSON.stringify(head));
+    });
+    await waitUntil(page, 'warned that storage was taken over', () =>
+        !document.getElementById('speicher-warnung').hidden);
+    const displaced = await observe(page);
 
     // Stored data that this page did not write, from another version or damaged, must not stop
     // it: after a reload with such a training in storage the values come all the same.
@@ -387,7 +412,7 @@ async function runLive(browser, page, origin, fetched) {
     await waitUntil(page, 'values despite damaged storage', () =>
         document.getElementById('verbindung').getAttribute('data-zustand') === 'live' &&
         /^\d+[.,]\d\d$/.test(document.getElementById('wert-Strecke').textContent));
-    report('RESUMED', { resumed, origin });
+    report('RESUMED', { resumed, displaced, origin });
 }
 
 async function runHint(page) {

@@ -28,11 +28,13 @@ element('erneut').addEventListener('click', jetztVersuchen);
 element('beenden').addEventListener('click', beendeTraining);
 element('weiter').addEventListener('click', neuesTraining);
 element('zurueck').addEventListener('click', zurueckZumTraining);
+element('verwerfen').addEventListener('click', verwerfeTraining);
+element('behalten').addEventListener('click', behalteTraining);
 document.addEventListener('keydown', function (ereignis) {
     if ((ereignis.key === 'Escape' || ereignis.key === 'Esc') &&
         !element('zusammenfassung').hidden) {
         ereignis.preventDefault();
-        zurueckZumTraining();
+        schliesseZusammenfassung();
     }
 });
 element('csv').addEventListener('click', speichereCsv);
