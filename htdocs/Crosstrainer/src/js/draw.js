@@ -94,26 +94,45 @@ var SPEICHER_WARNUNG = {
     voll: 'Nicht gespeichert: Der Speicher des Browsers ist voll oder gesperrt.'
 };
 
-function zeigeZusammenfassung(zustand) {
+// The summary's texts: the same count as the tiles, with units.
+function zusammenfassung(zustand) {
     var a = zustand.auswertung;
     var dz = zustand.dezimalzeichen;
-    setzeText(element('zf-Dauer'), dauerText(a.dauer));
-    setzeText(element('zf-Strecke'), dezimal(a.strecke, 2, dz) + ' km');
-    setzeText(element('zf-Energie'), dezimal(a.energie, 1, dz) + ' kcal');
-    setzeText(element('zf-Tempo'), a.tempoAnzahl ? dezimal(a.tempoSumme / a.tempoAnzahl, 1, dz) + ' km/h' : '–');
-    setzeText(element('zf-PulsMittel'), a.pulsAnzahl ? Math.round(a.pulsSumme / a.pulsAnzahl) + ' 1/min' : '–');
-    setzeText(element('zf-PulsHoechst'), a.pulsAnzahl ? Math.round(a.pulsHoechst) + ' 1/min' : '–');
     var leer = zustand.training.zeilen.length === 0;
-    element('csv').disabled = leer;
-    // A track needs a point: none when no sample could be counted.
-    element('tcx').disabled = a.punkte.length === 0;
+    return {
+        Dauer: dauerText(a.dauer),
+        Strecke: dezimal(a.strecke, 2, dz) + ' km',
+        Energie: dezimal(a.energie, 1, dz) + ' kcal',
+        Tempo: a.tempoAnzahl ? dezimal(a.tempoSumme / a.tempoAnzahl, 1, dz) + ' km/h' : '–',
+        PulsMittel: a.pulsAnzahl ? Math.round(a.pulsSumme / a.pulsAnzahl) + ' 1/min' : '–',
+        PulsHoechst: a.pulsAnzahl ? Math.round(a.pulsHoechst) + ' 1/min' : '–',
+        csv: !leer,
+        // A track needs a point: none when no sample could be counted.
+        tcx: a.punkte.length > 0,
+        hinweis: leer ? 'Es wurden keine Werte aufgezeichnet.'
+            : zustand.speicher === 'verdraengt' ? 'Das Training wird inzwischen in einem anderen ' +
+              'Tab gespeichert: Die Werte dieser Seite sind nur hier, bis sie neu geladen wird. ' +
+              'Jetzt speichern!'
+            : zustand.speicher ? 'Der Speicher des Browsers ist voll oder gesperrt: Die Werte ' +
+              'sind nur auf dieser Seite, bis sie neu geladen wird. Jetzt speichern!'
+            : ''
+    };
+}
+
+// The program's device sends nothing: the values it answers with are old.
+function geraetSendetNicht(zustand) {
+    return zustand.verbindung === 'live' && !!zustand.messwerte && zustand.messwerte.stumm;
+}
+
+function zeigeZusammenfassung(zustand) {
+    var texte = zusammenfassung(zustand);
+    var felder = ['Dauer', 'Strecke', 'Energie', 'Tempo', 'PulsMittel', 'PulsHoechst'];
+    for (var i = 0; i < felder.length; i++) { setzeText(element('zf-' + felder[i]), texte[felder[i]]); }
+    element('csv').disabled = !texte.csv;
+    element('tcx').disabled = !texte.tcx;
     var hinweis = element('zf-hinweis');
-    hinweis.hidden = !leer && !zustand.speicher;
-    setzeText(hinweis, leer ? 'Es wurden keine Werte aufgezeichnet.'
-        : zustand.speicher === 'verdraengt' ? 'Das Training wird inzwischen in einem anderen Tab ' +
-          'gespeichert: Die Werte dieser Seite sind nur hier, bis sie neu geladen wird. Jetzt speichern!'
-        : 'Der Speicher des Browsers ist voll oder gesperrt: Die Werte sind nur auf ' +
-          'dieser Seite, bis sie neu geladen wird. Jetzt speichern!');
+    hinweis.hidden = !texte.hinweis;
+    setzeText(hinweis, texte.hinweis);
     element('zf-frage').hidden = !zustand.frage;
 }
 
@@ -129,7 +148,7 @@ function zeichne(zustand) {
     setzeText(zeile2, zustand.statuszeile2.text);
     zeile2.setAttribute('data-art', zustand.statuszeile2.art);
     setzeText(element('programm'), programmZeile(zustand));
-    var stumm = zustand.verbindung === 'live' && !!zustand.messwerte && zustand.messwerte.stumm;
+    var stumm = geraetSendetNicht(zustand);
     element('geraet').hidden = !stumm;
     var warnung = element('speicher-warnung');
     warnung.hidden = !zustand.speicher;
