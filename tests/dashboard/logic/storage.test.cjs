@@ -88,6 +88,16 @@ test('full storage is told at once, and what fits is stored again once there is 
     assert.strictEqual(page.neuerSpeicher(storage, 'b').lade().zeilen.length, 20);
 });
 
+test('storage too full for any sample: after a reload too, the first sample is told at once', () => {
+    const storage = new Storage(200);
+    assert.strictEqual(record(3, storage).said.join(), 'voll,voll,voll');
+    const reloaded = page.neuerSpeicher(storage, 'b');
+    const found = reloaded.lade();
+    assert.ok(found === null || found.zeilen.length === 0, 'nothing came back');
+    const state = page.nextState(page.neuerZustand(), sample(3), START + 3000);
+    assert.strictEqual(reloaded.sichere(state.training), 'voll');
+});
+
 test('storage switched off: nothing is stored, and the page says so', () => {
     const off = { length: 0, key: () => null, getItem: () => { throw new Error('SecurityError'); },
                   setItem: () => { throw new Error('SecurityError'); }, removeItem: () => {} };
