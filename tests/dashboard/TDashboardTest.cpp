@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
@@ -113,6 +114,7 @@ private slots:
     void aWorkoutOnATabletOverPlainHttpOnPort80();
     void firefoxShowsTheValuesOnOtherPortsToo();
     void chromiumExplainsOtherPortsInGerman();
+    void aSilentDeviceIsShownOnTheTilesAndPausesTheWorkout();
 
 private:
     // What every rendered state must show: the inline styles and script of a file that comes
@@ -534,6 +536,62 @@ void TDashboardTest::chromiumExplainsOtherPortsInGerman() {
 
     // The page did ask for the training data; it was the browser that refused the answer.
     QTRY_VERIFY(AnyStartsWith(fixture->LogTexts(), "Pfad: /Crosstrainer/daten.mc"));
+}
+
+// The program reading a simulated device on a pseudo-terminal; Firefox reads it on any port.
+void TDashboardTest::aSilentDeviceIsShownOnTheTilesAndPausesTheWorkout() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString link = folder.filePath(QStringLiteral("crosstrainer"));
+    QProcess device;
+    device.start(QStringLiteral(QUORVANE_DEVICE_SIM),
+                 {QStringLiteral("--takt"), QStringLiteral("200"), link});
+    QByteArray said;
+    while (!said.contains("Gerät bereit:") && device.waitForReadyRead(StepTimeoutMs)) {
+        said += device.readAllStandardOutput();
+    }
+    QVERIFY2(said.contains("Gerät bereit:"), said.constData());
+    const auto stopDevice = qScopeGuard([&device] {
+        device.kill();
+        device.waitForFinished(StepTimeoutMs);
+    });
+
+    const auto fixture = std::make_unique<WindowFixture>(
+        std::make_shared<FakeHostLookup>("testhost", true, std::vector<std::string>{"192.0.2.10"}),
+        QUORVANE_DIST_DIR, link.toStdString());
+    fixture->Window->show();
+    const std::string connected = "Gerät " + link.toStdString() + " verbunden";
+    QTRY_VERIFY_WITH_TIMEOUT(AnyStartsWith(fixture->LogTexts(), connected), StepTimeoutMs);
+    fixture->SelectLocalhost();
+    fixture->Button("BtnStartServer")->click();
+    QVERIFY(fixture->Window->TcpServer().Active());
+    const QString port = QString::number(fixture->Window->TcpServer().BoundPort());
+    BrowserCheck browser(QStringLiteral("firefox"), QStringLiteral("device"),
+                         QStringLiteral("http://localhost:%1/Crosstrainer/index.html").arg(port));
+    QVERIFY2(browser.WaitFor(QStringLiteral("SENDING"), StartTimeoutMs), browser.Diagnostics());
+
+    device.write("stumm\n");
+    QVERIFY2(browser.WaitFor(QStringLiteral("SILENT"), StepTimeoutMs), browser.Diagnostics());
+    const QJsonObject silentReport = browser.Event(QStringLiteral("SILENT"));
+    const QJsonObject silent = silentReport[QStringLiteral("silent")].toObject();
+    const QJsonObject later = silentReport[QStringLiteral("later")].toObject();
+    VerifyRendered(silent);
+    QCOMPARE(silent[QStringLiteral("deviceNote")].toString(), QStringLiteral("Gerät sendet nicht"));
+    QVERIFY2(silent[QStringLiteral("deviceNoteOnTop")].toBool(), Json(silent));
+    // A pause: the workout's time stands while the program repeats the device's last values.
+    QCOMPARE(Value(later, "Trainingzeit"), Value(silent, "Trainingzeit"));
+    QCOMPARE(Value(later, "Strecke"), Value(silent, "Strecke"));
+
+    device.write("senden\n");
+    QVERIFY2(browser.WaitFor(QStringLiteral("SENDING_AGAIN"), StepTimeoutMs),
+             browser.Diagnostics());
+    const QJsonObject again =
+        browser.Event(QStringLiteral("SENDING_AGAIN"))[QStringLiteral("again")].toObject();
+    QCOMPARE(again[QStringLiteral("deviceNote")].toString(), QString());
+    VerifyPageStayedAtHome(browser);
+
+    device.write("ende\n");
+    QVERIFY(device.waitForFinished(StepTimeoutMs));
 }
 
 QTEST_MAIN(TDashboardTest)

@@ -3,7 +3,7 @@
 // what the rendered page shows. One driver for both: puppeteer-core speaks the DevTools protocol
 // to Chromium and WebDriver BiDi to Firefox.
 //
-//   node check-dashboard.cjs chromium|firefox live|values|hint <url> <output folder>
+//   node check-dashboard.cjs chromium|firefox live|values|hint|device <url> <output folder>
 //
 // Every observation goes to stdout as one line "<EVENT> <json>", so that the test that started
 // this script can act on the running server between the steps (stop it, start it again) and make
@@ -22,6 +22,9 @@
 //         damaged local storage.
 // values: LIVE once the values appear and advance.
 // hint:   HINT once the page explains why it cannot read the training data.
+// device: with the program reading a simulated device, SENDING once its values advance; once the
+//         device has gone silent (the test tells it to), SILENT when the tiles say so and twice
+//         more when answers have come meanwhile; SENDING_AGAIN once it sends again.
 
 const fs = require('fs');
 const path = require('path');
@@ -139,6 +142,9 @@ async function observe(page) {
             values,
             units: [...document.querySelectorAll('.einheit')].map((unit) => unit.textContent),
             programLine: text('programm'),
+            deviceNote: document.getElementById('geraet').hidden ? '' : text('geraet'),
+            deviceNoteOnTop: !document.getElementById('geraet').hidden &&
+                onTop(document.getElementById('geraet')),
             storageWarning: document.getElementById('speicher-warnung').hidden ? ''
                 : text('speicher-warnung'),
             Statuszeile1: text('Statuszeile1'),
@@ -415,6 +421,44 @@ async function runLive(browser, page, origin, fetched) {
     report('RESUMED', { resumed, displaced, origin });
 }
 
+// Waits until `count` more answers of the program have reached the page.
+async function waitForAnswers(page, fetched, count, description) {
+    const until = fetched.count + count;
+    const started = Date.now();
+    while (fetched.count < until) {
+        if (Date.now() - started > STEP_TIMEOUT_MS) {
+            report('FAILED', { step: description, seen: await observe(page) });
+            throw new Error('no answers: ' + description);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+}
+
+async function runDevice(page, fetched) {
+    const advancing = async (description) => {
+        await waitUntil(page, description + ': values', () =>
+            document.getElementById('verbindung').getAttribute('data-zustand') === 'live' &&
+            document.getElementById('geraet').hidden &&
+            /^\d+[.,]\d\d$/.test(document.getElementById('wert-Strecke').textContent));
+        const seen = await observe(page);
+        await waitUntil(page, description + ': time advances', (before) =>
+            document.getElementById('wert-Trainingzeit').textContent !== before,
+            seen.values.Trainingzeit);
+        return observe(page);
+    };
+    report('SENDING', { sending: await advancing('device sends') });
+
+    // The test silences the device now.
+    await waitUntil(page, 'silence shown', () => !document.getElementById('geraet').hidden);
+    const silent = await observe(page);
+    await waitForAnswers(page, fetched, 3, 'answers while silent');
+    const later = await observe(page);
+    report('SILENT', { silent, later });
+
+    // The test lets the device send again.
+    report('SENDING_AGAIN', { again: await advancing('device sends again') });
+}
+
 async function runHint(page) {
     await waitUntil(page, 'explanation shown', () =>
         !document.getElementById('meldung').hidden &&
@@ -426,8 +470,8 @@ async function runHint(page) {
 
 async function main() {
     const settings = BROWSERS[engine];
-    if (!settings || !['live', 'values', 'hint'].includes(mode) || !url || !outputFolder) {
-        process.stderr.write('usage: node check-dashboard.cjs chromium|firefox live|values|hint ' +
+    if (!settings || !['live', 'values', 'hint', 'device'].includes(mode) || !url || !outputFolder) {
+        process.stderr.write('usage: node check-dashboard.cjs chromium|firefox live|values|hint|device ' +
                              '<url> <output folder>\n');
         return 2;
     }
@@ -471,6 +515,8 @@ async function main() {
             await runLive(browser, page, origin, fetched);
         } else if (mode === 'values') {
             await runValues(page);
+        } else if (mode === 'device') {
+            await runDevice(page, fetched);
         } else {
             await runHint(page);
         }
