@@ -170,7 +170,7 @@ function zeichne(zustand) {
     // Into a dialog as it opens, so that a keyboard or a screen reader starts there and not
     // behind it; back to the button that opened it as it closes.
     if (beendet && !gezeichnet.beendet) {
-        (zustand.training.zeilen.length === 0 ? element('weiter') : element('tcx')).focus();
+        (element('tcx').disabled ? element('weiter') : element('tcx')).focus();
     } else if (!beendet && gezeichnet.beendet) {
         element('beenden').focus();
     } else if (beendet && zustand.frage && !gezeichnet.frage) {
