@@ -12,8 +12,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 folder=$(dirname "$(readlink -f "$prefix/bin/quorvane")")
 [[ -x $folder/quorvane ]] || fail "the launcher does not lead to the program"
 [[ -f $folder/Crosstrainer/index.html ]] || fail "Crosstrainer/ is not beside the program"
-cmp -s "$folder/Crosstrainer/index.html" "$(dirname "$0")/../../htdocs/Crosstrainer/index.html" ||
-    fail "the installed start page differs from htdocs/"
+cmp -s "$folder/Crosstrainer/index.html" "$build_dir/dist/Crosstrainer/index.html" ||
+    fail "the installed start page is not the one the build put together in dist/"
 desktop=$prefix/share/applications/quorvane.desktop
 [[ -f $desktop ]] || fail "no desktop entry"
 grep -qx 'Exec=quorvane' "$desktop" || fail "the desktop entry does not start the launcher"

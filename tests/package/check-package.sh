@@ -63,6 +63,8 @@ dpkg-query -L quorvane >"$work/files"
 program=$(readlink -f /usr/bin/quorvane)
 [[ -x $program ]] || fail "/usr/bin/quorvane leads to no program"
 [[ -f $(dirname "$program")/Crosstrainer/index.html ]] || fail "Crosstrainer/ is not beside $program"
+cmp -s "$(dirname "$program")/Crosstrainer/index.html" "$build_dir/dist/Crosstrainer/index.html" ||
+    fail "the installed start page is not the one the build put together in dist/"
 [[ -f /usr/share/applications/quorvane.desktop ]] || fail "no desktop entry"
 [[ -f /usr/share/icons/hicolor/scalable/apps/quorvane.svg ]] || fail "no icon"
 capabilities=$(getcap "$program")

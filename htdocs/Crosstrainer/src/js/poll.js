@@ -1,0 +1,65 @@
+'use strict';
+
+// Any path holding ".mc" is answered with the training data; a fixed name keeps the
+// program's event log short, because identical lines are counted instead of repeated.
+var DATEN_URL = 'daten.mc';
+var TAKT_MS = 1000;
+var ZEITLIMIT_MS = 2500;
+
+var abfrageLaeuft = false;
+var naechsterTermin = 0;
+var wecker = null;
+
+function holeMitFetch(fertig) {
+    var steuerung = new AbortController();
+    var abgelaufen = setTimeout(function () { steuerung.abort(); }, ZEITLIMIT_MS);
+    fetch(DATEN_URL, { cache: 'no-store', signal: steuerung.signal })
+        .then(function (antwort) {
+            if (!antwort.ok) { throw new Error('HTTP ' + antwort.status); }
+            return antwort.text();
+        })
+        .then(function (text) { clearTimeout(abgelaufen); fertig(null, text); },
+              function (fehler) { clearTimeout(abgelaufen); fertig(fehler || new Error('?'), null); });
+}
+
+// Older tablet browsers have no AbortController; their XMLHttpRequest has its own limit.
+function holeMitXhr(fertig) {
+    var anfrage = new XMLHttpRequest();
+    anfrage.open('GET', DATEN_URL, true);
+    anfrage.timeout = ZEITLIMIT_MS;
+    anfrage.onload = function () {
+        if (anfrage.status === 200 || anfrage.status === 0) { fertig(null, anfrage.responseText); }
+        else { fertig(new Error('HTTP ' + anfrage.status), null); }
+    };
+    anfrage.onerror = anfrage.ontimeout = anfrage.onabort = function () {
+        fertig(new Error('keine Antwort'), null);
+    };
+    anfrage.send();
+}
+
+var hole = (typeof fetch === 'function' && typeof AbortController === 'function')
+    ? holeMitFetch : holeMitXhr;
+
+function abfrage() {
+    wecker = null;
+    if (abfrageLaeuft) { return; }
+    abfrageLaeuft = true;
+    hole(function (fehler, text) {
+        abfrageLaeuft = false;
+        verarbeite(fehler ? { fehler: fehler } : { text: text });
+        plane();
+    });
+}
+
+// About once a second, on a steady beat; a slow answer is followed at once by the next try.
+function plane() {
+    var jetzt = Date.now();
+    naechsterTermin = Math.max(naechsterTermin + TAKT_MS, jetzt);
+    wecker = setTimeout(abfrage, naechsterTermin - jetzt);
+}
+
+function jetztVersuchen() {
+    if (wecker !== null) { clearTimeout(wecker); wecker = null; }
+    naechsterTermin = Date.now();
+    abfrage();
+}
