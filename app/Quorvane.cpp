@@ -50,6 +50,9 @@ int main(int argc, char* argv[]) {
     // comes a few seconds after the window.
     std::unique_ptr<TAddressWait> addressWait;
     if (FillStartOptions(FormMain, commandLine.Options)) {
+        // Also for the session's log, where an unattended start leaves its traces.
+        std::cerr << "quorvane: warte bis zu " << BindAddressWaitLimit.count() << " s auf Adresse "
+                  << *commandLine.Options.Bind << " …" << std::endl;
         addressWait = WaitForBindAddress(FormMain, commandLine.Options, BindAddressWaitLimit,
                                          [](const std::string& message) {
                                              std::cerr << message;
