@@ -172,9 +172,10 @@ bool SelectBindChoice(TFormMain& window, const std::string& choice) {
     return true;
 }
 
-const std::string NoDisplayWayOut = "Ohne Bildschirm mit einem eigenen X-Server starten (Paket "
-                                    "xvfb):\n"
-                                    "  xvfb-run -a quorvane [OPTION …]\n";
+// How the window runs where there is no display to be had.
+const std::string NoDisplayWayOut =
+    "Ohne Bildschirm mit einem eigenen X-Server starten (Paket xvfb):\n"
+    "  xvfb-run -a quorvane [OPTION …]\n";
 
 bool IsSet(const TEnvironment& environment, const char* name) {
     const char* value = environment(name);
