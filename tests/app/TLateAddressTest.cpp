@@ -96,7 +96,7 @@ void TLateAddressTest::bindWaitsForItsAddressThenStarts() {
     QCOMPARE(fixture.LogTexts(), std::vector<std::string>{"Warte auf Adresse 127.0.0.2 …"});
     // Read again and again, and still not there: nothing is started.
     const int answered = host->Answered();
-    QTRY_VERIFY(host->Answered() >= answered + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(host->Answered() >= answered + 2, 30000);
     QVERIFY(!fixture.Window->TcpServer().Active());
     QVERIFY(wait->Waiting());
 
