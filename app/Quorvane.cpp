@@ -1,4 +1,6 @@
+#include "app/TAddressWait.h"
 #include "app/TFormMain.h"
+#include "app/TQtStartGuard.h"
 #include "app/TQtTranslation.h"
 #include "app/TStartOptions.h"
 #include "common/TSystemHostLookup.h"
@@ -7,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -31,7 +34,11 @@ int main(int argc, char* argv[]) {
     // Qt is given the program name alone: the options above are the program's own.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
+    // A display that is named but cannot be reached is only found by Qt, which would abort.
+    TQtStartGuard unreachableDisplay(
+        UnreachableDisplay([](const char* name) { return std::getenv(name); }).Message);
     QApplication application(qtArgc, qtArgv);
+    unreachableDisplay.Release();
     // The regional settings are the user's; Qt has set the C locale from the environment.
     std::setlocale(LC_ALL, "");
     // No application display name: Qt would append it to every window title.
@@ -39,11 +46,22 @@ int main(int argc, char* argv[]) {
     TFormMainServices services = TFormMainServices::System();
     ApplySerialOption(services, commandLine.Options);
     TFormMain FormMain(std::move(services));
-    if (const auto mistake = FillStartOptions(FormMain, commandLine.Options)) {
-        std::cerr << *mistake;
-        return 2;
+    // An address of --bind that is not there yet is waited for: at login the network often
+    // comes a few seconds after the window.
+    std::unique_ptr<TAddressWait> addressWait;
+    if (FillStartOptions(FormMain, commandLine.Options)) {
+        // Also for the session's log, where an unattended start leaves its traces.
+        std::cerr << "quorvane: warte bis zu " << BindAddressWaitLimit.count() << " s auf Adresse "
+                  << *commandLine.Options.Bind << " …" << std::endl;
+        addressWait = WaitForBindAddress(FormMain, commandLine.Options, BindAddressWaitLimit,
+                                         [](const std::string& message) {
+                                             std::cerr << message;
+                                             QApplication::exit(2);
+                                         });
     }
     FormMain.show();
-    PressStartIfAsked(FormMain, commandLine.Options);
+    if (!addressWait) {
+        PressStartIfAsked(FormMain, commandLine.Options);
+    }
     return QApplication::exec();
 }

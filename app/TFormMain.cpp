@@ -95,15 +95,28 @@ TFormMain::TFormMain(TFormMainServices services)
     ConnectHandlers();
 
     RunHandler([this] { FormCreate(); });
+    // After FormCreate, which asks the lookup itself: from here on only the reader does.
+    FHostAddressReader =
+        std::make_unique<THostAddressReader>(FServices.HostLookup, [this](THostAddresses reading) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, reading = std::move(reading)] {
+                    RunHandler([this, &reading] { ApplyHostAddresses(reading); });
+                },
+                Qt::QueuedConnection);
+        });
     Timer1.start();
 }
 
 TFormMain::~TFormMain() {
+    // Its readings are handed to this window.
+    FHostAddressReader.reset();
     // Workers may still be serving; they log and read the document root and the training
     // values, so they are waited for before anything they use goes away.
     TcpServer1.reset();
     // The device reader logs from its thread; it is ended before the log closes.
     FTrainingSource.reset();
+    FBrowserFailureGate->Close();
     FLogDispatcher.Close();
     FormDestroy();
 }
@@ -141,6 +154,7 @@ void TFormMain::ConnectHandlers() {
     connect(&Timer1, &QTimer::timeout, this, Guarded(&TFormMain::Timer1Timer));
     connect(CbBaudRate, &QComboBox::currentIndexChanged, this,
             Guarded(&TFormMain::CbBaudRateChange));
+    CbIP->OnDropDown = Guarded(&TFormMain::CbIPDropDown);
 }
 
 void TFormMain::FormCreate() {
@@ -230,6 +244,37 @@ std::string TFormMain::ReadHostName() {
 
 bool TFormMain::ReadHostAddresses(std::vector<std::string>& list, const std::string& hostName) {
     return FServices.HostLookup->ResolveAddresses(hostName, list);
+}
+
+void TFormMain::ReadHostAddressesAgain() {
+    if (FHostAddressReader) {
+        FHostAddressReader->Request();
+    }
+}
+
+void TFormMain::CbIPDropDown() {
+    ReadHostAddressesAgain();
+}
+
+void TFormMain::ApplyHostAddresses(const THostAddresses& reading) {
+    if (reading.HostName != FRechnername) {
+        FRechnername = reading.HostName;
+        EdRechnername->setText(ToDisplay(FRechnername));
+    }
+    QStringList items;
+    for (const std::string& address : reading.Addresses) {
+        items << ToDisplay(address);
+    }
+    // An address the operator has chosen stays on offer even when the system no longer lists it
+    // for a moment: the choice is the operator's to change.
+    const QString selected = CbIP->itemText(CbIP->currentIndex());
+    const QString localhost = QStringLiteral("localhost");
+    if (!selected.isEmpty() && selected != localhost && !items.contains(selected)) {
+        items << selected;
+    }
+    items << localhost;
+    CbIP->ReplaceItems(items);
+    emit HostAddressesRead();
 }
 
 void TFormMain::AddLogEntry(const std::string& text, int severity) {
@@ -345,7 +390,14 @@ void TFormMain::BtnStartBrowserClick() {
     if (!TcpServer1->Active()) {
         FServices.Dialogs->ShowNotStarted(this);
     }
-    FServices.ShellOpen(ToBytes(EdURL->text()));
+    // xdg-open may end long after the click, when the window is gone: the gate keeps its report
+    // from reaching a window that no longer exists.
+    FServices.ShellOpen(ToBytes(EdURL->text()),
+                        [this, gate = FBrowserFailureGate](const std::string& reason) {
+                            gate->Pass([this, &reason] {
+                                AddLogEntry("Browser konnte nicht geöffnet werden: " + reason, 255);
+                            });
+                        });
 }
 
 void TFormMain::BtnCopyUrlClick() {

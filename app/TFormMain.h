@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/TFormMainServices.h"
+#include "app/THostAddressReader.h"
+#include "common/TCallGate.h"
 #include "http/TConnectionHandler.h"
 #include "http/TTcpServer.h"
 #include "log/TEventLog.h"
@@ -47,6 +49,13 @@ public:
     // Thread safe.
     void AddLogEntry(const std::string& text, int severity);
 
+    // Reads the host's addresses again, without waiting for the resolver: "IP-Adresse" offers
+    // them once read, its selected item kept, and HostAddressesRead follows. UI thread only.
+    void ReadHostAddressesAgain();
+
+signals:
+    void HostAddressesRead();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -70,6 +79,10 @@ private:
     void FillComPortList();
     std::string ReadHostName();
     bool ReadHostAddresses(std::vector<std::string>& list, const std::string& hostName);
+    // Addresses appear while the program runs (the network comes up after login), so the list
+    // is read again whenever it drops down.
+    void CbIPDropDown();
+    void ApplyHostAddresses(const THostAddresses& reading);
     void StartServer();
     void ResetTraining();
     void AdvanceTraining();
@@ -133,6 +146,8 @@ private:
     TEventLog FEventLog; // the lines, FLastLogText and FRepeatCount
     std::string FRechnername;
     TLogDispatcher FLogDispatcher;
+    // Reports of a failed "URL im Browser öffnen" pass here, from the thread that saw xdg-open end.
+    std::shared_ptr<TCallGate> FBrowserFailureGate = std::make_shared<TCallGate>();
 
     bool FMovedOntoScreen = false;
     bool FOpened = false; // shown at least once
@@ -142,6 +157,7 @@ private:
     static constexpr int LogDrainDelay = 20; // milliseconds
     QTimer FLogDrainTimer;
     TConnectionServices FConnectionServices;
+    std::unique_ptr<THostAddressReader> FHostAddressReader;
     // Last, so that it is destroyed first: its destruction waits for the handlers in flight,
     // which use everything above.
     std::unique_ptr<TTcpServer> TcpServer1;

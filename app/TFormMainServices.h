@@ -5,6 +5,7 @@
 #include "common/TMonotonicClock.h"
 #include "common/TRegionalSettings.h"
 #include "common/TSystemHostLookup.h"
+#include "common/VelmorGlobal.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +16,9 @@
 struct TFormMainServices {
     std::shared_ptr<THostLookup> HostLookup;
     std::shared_ptr<TFormDialogs> Dialogs;
-    std::function<void(const std::string& target)> ShellOpen;
+    // Opens `target` in the desktop's default program; a failure goes to `onFailure`, maybe later
+    // and on another thread.
+    std::function<void(const std::string& target, TShellOpenFailure onFailure)> ShellOpen;
     std::string ProgramFolder; // with its trailing '/'
     TRegionalSettings RegionalSettings;
     TClock Clock;

@@ -1,5 +1,6 @@
 #include "app/TStartOptions.h"
 
+#include "app/TAddressWait.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainServices.h"
 #include "common/THostLookup.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cstdint>
 
 namespace {
 
@@ -99,8 +101,19 @@ bool IsDottedIpv4(const std::string& text) {
     return ::inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
-// The message for a --bind value that is none of `offered`, the items of "IP-Adresse".
-std::string RefusedBindText(const std::string& value, const std::vector<std::string>& offered) {
+// Whether a network could give this machine the address, so that "IP-Adresse" may offer it one
+// day: not "this network" (0.x.x.x), not loopback (offered as localhost alone), not multicast,
+// reserved or broadcast (224.0.0.0 up).
+bool MayBeOffered(const std::string& text) {
+    in_addr address{};
+    if (::inet_pton(AF_INET, text.c_str(), &address) != 1) {
+        return false;
+    }
+    const std::uint32_t first = ntohl(address.s_addr) >> 24;
+    return first != 0 && first != 127 && first < 224;
+}
+
+std::string ChoicesText(const std::vector<std::string>& offered) {
     std::string choices;
     for (const std::string& item : offered) {
         choices += (choices.empty() ? "" : ", ") + item;
@@ -108,9 +121,22 @@ std::string RefusedBindText(const std::string& value, const std::vector<std::str
             choices += " (auch " + LoopbackAddress + ")";
         }
     }
+    return "Zur Wahl stehen: " + choices;
+}
+
+// The message for a --bind value that is none of `offered`, the items of "IP-Adresse".
+std::string RefusedBindText(const std::string& value, const std::vector<std::string>& offered) {
     const std::string what =
         IsDottedIpv4(value) ? " ist keine Adresse dieses Rechners\n" : " ist keine IPv4-Adresse\n";
-    return "--bind: " + Quoted(value) + what + "Zur Wahl stehen: " + choices;
+    return "--bind: " + Quoted(value) + what + ChoicesText(offered);
+}
+
+// The message for an address that was waited for in vain.
+std::string NeverOfferedText(const std::string& value, const std::vector<std::string>& offered,
+                             std::chrono::milliseconds waited) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waited).count();
+    return "--bind: " + Quoted(value) + " ist auch nach " + std::to_string(seconds) +
+           " s keine Adresse dieses Rechners\n" + ChoicesText(offered);
 }
 
 // The items the window offers in "IP-Adresse": the host's addresses, then localhost.
@@ -125,6 +151,31 @@ template <typename Control>
 Control* Find(TFormMain& window, const char* name) {
     return window.findChild<Control*>(QString::fromLatin1(name));
 }
+
+std::vector<std::string> ItemTexts(const QComboBox& comboBox) {
+    std::vector<std::string> texts;
+    for (int item = 0; item < comboBox.count(); ++item) {
+        texts.push_back(comboBox.itemText(item).toStdString());
+    }
+    return texts;
+}
+
+// Selects the item of "IP-Adresse" that `choice` names; false when there is none.
+bool SelectBindChoice(TFormMain& window, const std::string& choice) {
+    auto* addresses = Find<QComboBox>(window, "CbIP");
+    const int index = addresses->findText(QString::fromStdString(choice),
+                                          Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        return false;
+    }
+    addresses->setCurrentIndex(index);
+    return true;
+}
+
+// How the window runs where there is no display to be had.
+const std::string NoDisplayWayOut =
+    "Ohne Bildschirm mit einem eigenen X-Server starten (Paket xvfb):\n"
+    "  xvfb-run -a quorvane [OPTION …]\n";
 
 bool IsSet(const TEnvironment& environment, const char* name) {
     const char* value = environment(name);
@@ -199,11 +250,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments, THostLo
         return Failure("unerwartetes Argument " + Quoted(argument));
     }
     // Last, so that the host is looked up only for a call that is otherwise fine.
-    if (result.Options.Bind && *result.Options.Bind != Localhost) {
-        const std::vector<std::string> offered = OfferedAddresses(lookup);
-        if (std::find(offered.begin(), offered.end(), *result.Options.Bind) == offered.end()) {
-            return Failure(RefusedBindText(*result.Options.Bind, offered));
-        }
+    if (result.Options.Bind && *result.Options.Bind != Localhost &&
+        !MayBeOffered(*result.Options.Bind)) {
+        return Failure(RefusedBindText(*result.Options.Bind, OfferedAddresses(lookup)));
     }
     return result;
 }
@@ -215,9 +264,23 @@ std::optional<TCommandLine> MissingDisplay(const TEnvironment& environment) {
     }
     TCommandLine result;
     result.ExitCode = UsageError;
-    result.Message = "quorvane: kein Bildschirm: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt\n"
-                     "Ohne Bildschirm mit einem eigenen X-Server starten (Paket xvfb):\n"
-                     "  xvfb-run -a quorvane [OPTION …]\n";
+    result.Message = "quorvane: kein Bildschirm: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt\n" +
+                     NoDisplayWayOut;
+    return result;
+}
+
+TCommandLine UnreachableDisplay(const TEnvironment& environment) {
+    std::string named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (IsSet(environment, name)) {
+            named +=
+                (named.empty() ? "" : ", ") + std::string(name) + "=" + Echoed(environment(name));
+        }
+    }
+    TCommandLine result;
+    result.ExitCode = UsageError;
+    result.Message = "quorvane: kein Bildschirm erreichbar" +
+                     (named.empty() ? std::string() : " (" + named + ")") + "\n" + NoDisplayWayOut;
     return result;
 }
 
@@ -246,19 +309,10 @@ std::string StartOptionsHelp() {
 }
 
 std::optional<std::string> FillStartOptions(TFormMain& window, const TStartOptions& options) {
-    if (options.Bind) {
-        auto* addresses = Find<QComboBox>(window, "CbIP");
-        const std::string choice = BindChoice(*options.Bind);
-        const int index = addresses->findText(QString::fromStdString(choice),
-                                              Qt::MatchFixedString | Qt::MatchCaseSensitive);
-        if (index < 0) {
-            std::vector<std::string> offered;
-            for (int item = 0; item < addresses->count(); ++item) {
-                offered.push_back(addresses->itemText(item).toStdString());
-            }
-            return MistakeText(RefusedBindText(choice, offered));
-        }
-        addresses->setCurrentIndex(index);
+    std::optional<std::string> mistake;
+    if (options.Bind && !SelectBindChoice(window, BindChoice(*options.Bind))) {
+        mistake = MistakeText(RefusedBindText(BindChoice(*options.Bind),
+                                              ItemTexts(*Find<QComboBox>(window, "CbIP"))));
     }
     if (options.Port) {
         Find<QLineEdit>(window, "EdPortNr")->setText(QString::fromStdString(*options.Port));
@@ -268,7 +322,7 @@ std::optional<std::string> FillStartOptions(TFormMain& window, const TStartOptio
         rates->setCurrentIndex(rates->findText(QString::fromStdString(*options.Baud),
                                                Qt::MatchFixedString | Qt::MatchCaseSensitive));
     }
-    return std::nullopt;
+    return mistake;
 }
 
 void ApplySerialOption(TFormMainServices& services, const TStartOptions& options) {
@@ -281,4 +335,22 @@ void PressStartIfAsked(TFormMain& window, const TStartOptions& options) {
     if (options.Start) {
         Find<QPushButton>(window, "BtnStartServer")->click();
     }
+}
+
+std::unique_ptr<TAddressWait>
+WaitForBindAddress(TFormMain& window, const TStartOptions& options, std::chrono::milliseconds limit,
+                   std::function<void(const std::string& message)> givenUp) {
+    const std::string choice = BindChoice(options.Bind.value_or(Localhost));
+    return std::make_unique<TAddressWait>(
+        window, QString::fromStdString(choice), limit,
+        [&window, choice, start = options.Start] {
+            SelectBindChoice(window, choice);
+            if (start) {
+                Find<QPushButton>(window, "BtnStartServer")->click();
+            }
+        },
+        [&window, choice, limit, givenUp = std::move(givenUp)] {
+            givenUp(MistakeText(
+                NeverOfferedText(choice, ItemTexts(*Find<QComboBox>(window, "CbIP")), limit)));
+        });
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class TAddressWait;
 class TFormMain;
 struct TFormMainServices;
 class THostLookup;
@@ -30,8 +33,10 @@ struct TCommandLine {
 };
 
 // Reads the arguments after the program name; "--" ends the options. Every value is checked
-// here, before any window exists: the address against the choices the window will offer, which
-// `lookup` is asked for only when --bind names something else than localhost.
+// here, before any window exists. An address for --bind is localhost (also 127.0.0.1) or an IPv4
+// address that a network may give this machine: one that is not on offer yet is waited for once
+// the window is open (WaitForBindAddress). `lookup` is asked for the choices only to name them
+// in the message for an address that can never be this machine's.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments, THostLookup& lookup);
 
 // Reads an environment variable; null when it is not set.
@@ -42,6 +47,11 @@ using TEnvironment = std::function<const char*(const char* name)>;
 // there is one.
 std::optional<TCommandLine> MissingDisplay(const TEnvironment& environment);
 
+// The outcome for a display that is named but cannot be reached, where Qt could not open it
+// (an X server that is not running, QT_QPA_PLATFORM=xcb without DISPLAY): what names it, and
+// the way out that MissingDisplay gives.
+TCommandLine UnreachableDisplay(const TEnvironment& environment);
+
 // The usage text of --help.
 std::string StartOptionsHelp();
 
@@ -49,8 +59,21 @@ std::string StartOptionsHelp();
 void ApplySerialOption(TFormMainServices& services, const TStartOptions& options);
 
 // Fills the window's controls from the options. Returns the message for an address that the
-// window does not offer; nothing is changed then. UI thread only.
+// window does not offer (yet); that address is left out then, the rest filled in. UI thread only.
 std::optional<std::string> FillStartOptions(TFormMain& window, const TStartOptions& options);
 
 // Presses "Start" when the options ask for it. UI thread only.
 void PressStartIfAsked(TFormMain& window, const TStartOptions& options);
+
+// How long --bind waits for its address: a network comes up within seconds of login, or a
+// cable or an access point is missing and no waiting helps.
+constexpr std::chrono::seconds BindAddressWaitLimit{120};
+
+// For the address of --bind that FillStartOptions found not on offer yet: waits for it, up to
+// `limit`, with the window open (TAddressWait). Once it is offered it is selected and "Start"
+// pressed if asked; should it never come, `givenUp` is handed the message to end the program
+// with, exit code 2. The wait lasts as long as the returned object, which must not outlive the
+// window. UI thread only.
+std::unique_ptr<TAddressWait>
+WaitForBindAddress(TFormMain& window, const TStartOptions& options, std::chrono::milliseconds limit,
+                   std::function<void(const std::string& message)> givenUp);

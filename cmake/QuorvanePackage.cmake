@@ -18,10 +18,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # setcap, for the maintainer script; without it port 80 would need root. Qt's German texts,
 # which the program loads whatever the locale. Liberation Sans, Arial's metrics, for which the
-# window's texts and its event log lines are laid out.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, qt6-translations-l10n, fonts-liberation2")
-# xdg-open, for "URL im Browser öffnen".
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+# window's texts and its event log lines are laid out. xdg-open, through which "URL im Browser
+# öffnen" opens the URL: without it the button only logs that no browser could be opened.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libcap2-bin, qt6-translations-l10n, fonts-liberation2, xdg-utils")
 
 set(QUORVANE_INSTALLED_PROGRAM
     ${CPACK_PACKAGING_INSTALL_PREFIX}/${QUORVANE_INSTALL_FOLDER}/quorvane)

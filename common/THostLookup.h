@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-// The host's own name and addresses as the window asks for them at start-up. The window is
-// given one of these so that tests can stand in a host of their own. UI thread only, unless an
+// The host's own name and addresses as the window asks for them: at start-up on the UI thread,
+// later again on a thread of its own (addresses come when the network does). The window is given
+// one of these so that tests can stand in a host of their own. One thread at a time, unless an
 // implementation says more.
 class THostLookup {
 public:

@@ -7,9 +7,11 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stop_token>
+#include <string>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -56,6 +58,26 @@ private:
     int FFd;
 };
 
+std::string ExitFailure(int code) {
+    return code == 0 ? std::string() : "xdg-open endete mit Code " + std::to_string(code);
+}
+
+std::string SignalFailure(int signal) {
+    return "xdg-open durch Signal " + std::to_string(signal) + " beendet";
+}
+
+std::string SpawnFailure(int error) {
+    switch (error) {
+    case ENOENT:
+        return "xdg-open nicht gefunden";
+    case EACCES:
+    case EPERM:
+        return "kein Recht, xdg-open zu starten";
+    default:
+        return "xdg-open startet nicht: " + std::generic_category().message(error);
+    }
+}
+
 // Waits for the children that ShellOpen starts, on a thread of its own, so that the caller never
 // waits for xdg-open (which may stay as long as the browser it starts) and no zombie is left.
 // One process-wide object; at exit its thread is stopped and joined, and a child still running
@@ -66,12 +88,14 @@ public:
         : FWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
           FThread([this](std::stop_token stop) { Run(stop); }) {}
 
-    void Adopt(pid_t pid) {
+    // `onFailure` is told, on the reaper's thread, when the child ends with another code than 0
+    // or by a signal.
+    void Adopt(pid_t pid, TShellOpenFailure onFailure) {
         // A pidfd names this very child even if someone else reaps it and the number is reused.
         TOwnedFd pidFd(OpenPidFd(pid));
         {
             const std::lock_guard lock(FLock);
-            FIncoming.push_back(TChild{pid, std::move(pidFd)});
+            FIncoming.push_back(TChild{pid, std::move(pidFd), std::move(onFailure)});
         }
         Wake();
     }
@@ -80,6 +104,13 @@ private:
     struct TChild {
         pid_t Pid;
         TOwnedFd PidFd;
+        TShellOpenFailure OnFailure;
+    };
+
+    // How a child ended, once it has.
+    struct TEnding {
+        bool Ended = false;
+        std::string Failure; // empty for code 0, and for a child someone else reaped
     };
 
     void Wake() {
@@ -107,19 +138,44 @@ private:
         FIncoming.clear();
     }
 
-    static bool Reaped(const TChild& child) {
+    static TEnding Reap(const TChild& child) {
         if (child.PidFd.Valid()) {
             siginfo_t info{};
             const int result =
                 waitid(P_PIDFD, static_cast<id_t>(child.PidFd.Get()), &info, WEXITED | WNOHANG);
-            return (result == 0 && info.si_pid != 0) || (result < 0 && errno == ECHILD);
+            if (result < 0) {
+                return TEnding{errno == ECHILD, {}};
+            }
+            if (info.si_pid == 0) {
+                return {};
+            }
+            return TEnding{true, info.si_code == CLD_EXITED ? ExitFailure(info.si_status)
+                                                            : SignalFailure(info.si_status)};
         }
-        const pid_t result = waitpid(child.Pid, nullptr, WNOHANG);
-        return result == child.Pid || (result < 0 && errno == ECHILD);
+        int status = 0;
+        const pid_t result = waitpid(child.Pid, &status, WNOHANG);
+        if (result < 0) {
+            return TEnding{errno == ECHILD, {}};
+        }
+        if (result != child.Pid) {
+            return {};
+        }
+        return TEnding{true, WIFEXITED(status) ? ExitFailure(WEXITSTATUS(status))
+                                               : SignalFailure(WTERMSIG(status))};
     }
 
     static void ReapFinished(std::vector<TChild>& children) {
-        std::erase_if(children, [](const TChild& child) { return Reaped(child); });
+        std::vector<std::pair<TShellOpenFailure, std::string>> failures;
+        std::erase_if(children, [&failures](TChild& child) {
+            TEnding ending = Reap(child);
+            if (ending.Ended && !ending.Failure.empty() && child.OnFailure) {
+                failures.emplace_back(std::move(child.OnFailure), std::move(ending.Failure));
+            }
+            return ending.Ended;
+        });
+        for (const auto& [onFailure, reason] : failures) {
+            onFailure(reason);
+        }
     }
 
     void WaitForChange(const std::vector<TChild>& children) {
@@ -181,7 +237,7 @@ private:
 
 } // namespace
 
-void ShellOpen(const std::string& target) {
+void ShellOpen(const std::string& target, TShellOpenFailure onFailure) {
     TSpawnFileActions actions;
     // The opened program must never read the terminal the program was started from.
     posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -201,7 +257,10 @@ void ShellOpen(const std::string& target) {
     std::string argument = target.c_str();
     char* argv[] = {program, argument.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program, actions.Get(), attributes.Get(), argv, environ) == 0) {
-        Reaper().Adopt(pid);
+    const int error = posix_spawnp(&pid, program, actions.Get(), attributes.Get(), argv, environ);
+    if (error == 0) {
+        Reaper().Adopt(pid, std::move(onFailure));
+    } else if (onFailure) {
+        onFailure(SpawnFailure(error));
     }
 }

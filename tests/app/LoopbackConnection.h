@@ -7,15 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-// A plain blocking client on 127.0.0.1 for the window tests.
+// A plain blocking client on 127.0.0.1 (or another loopback address) for the window tests.
 class LoopbackConnection {
 public:
-    explicit LoopbackConnection(std::uint16_t port) {
+    explicit LoopbackConnection(std::uint16_t port, in_addr_t host = INADDR_LOOPBACK) {
         FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_addr.s_addr = htonl(host);
         if (::connect(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             FError = errno;
         }

@@ -5,6 +5,7 @@
 #include "LoopbackConnection.h"
 #include "WindowFixture.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <map>
@@ -50,6 +51,8 @@ private slots:
     void serialOptionNamesTheWindowsDevice();
     void refusedBindNamesTheChoices_data();
     void refusedBindNamesTheChoices();
+    void addressesToWaitForAreAccepted_data();
+    void addressesToWaitForAreAccepted();
     void localhostNeedsNoLookup();
     void longValuesAreEchoedShortened_data();
     void longValuesAreEchoedShortened();
@@ -62,6 +65,8 @@ private slots:
     void helpAndMistakesEndBeforeAnyDisplayIsOpened_data();
     void helpAndMistakesEndBeforeAnyDisplayIsOpened();
     void validCallWithoutDisplayEndsWithAHint();
+    void unreachableDisplayEndsWithAHint_data();
+    void unreachableDisplayEndsWithAHint();
 };
 
 void TStartOptionsTest::commandLineIsReadOrRefused_data() {
@@ -138,11 +143,37 @@ void TStartOptionsTest::refusedBindNamesTheChoices_data() {
         << "127.0.0.2" << true << "„127.0.0.2“ ist keine Adresse dieses Rechners" << both;
     QTest::newRow("a name that does not resolve")
         << "nirgends.invalid" << true << "„nirgends.invalid“ ist keine IPv4-Adresse" << both;
-    QTest::newRow("another host's address")
-        << "192.0.2.99" << true << "„192.0.2.99“ ist keine Adresse dieses Rechners" << both;
+    QTest::newRow("this network") << "0.1.2.3" << true
+                                  << "„0.1.2.3“ ist keine Adresse dieses Rechners" << both;
+    QTest::newRow("multicast") << "224.0.0.1" << true
+                               << "„224.0.0.1“ ist keine Adresse dieses Rechners" << both;
+    QTest::newRow("broadcast") << "255.255.255.255" << true
+                               << "„255.255.255.255“ ist keine Adresse dieses Rechners" << both;
     QTest::newRow("host name not found")
-        << "192.0.2.10" << false << "„192.0.2.10“ ist keine Adresse dieses Rechners"
+        << "127.0.0.2" << false << "„127.0.0.2“ ist keine Adresse dieses Rechners"
         << "Zur Wahl stehen: localhost (auch 127.0.0.1)";
+}
+
+void TStartOptionsTest::addressesToWaitForAreAccepted_data() {
+    QTest::addColumn<QString>("bind");
+    QTest::addColumn<bool>("hostFound");
+    QTest::newRow("another host's address") << "192.0.2.99" << true;
+    QTest::newRow("host name not found yet") << "192.0.2.10" << false;
+    QTest::newRow("a private network") << "10.0.0.1" << true;
+    QTest::newRow("the last unicast address") << "223.255.255.254" << true;
+    QTest::newRow("the first") << "1.0.0.0" << true;
+}
+
+// Not on offer yet, but a network may give it to this machine: the window waits for it, so it
+// is accepted without asking the host.
+void TStartOptionsTest::addressesToWaitForAreAccepted() {
+    QFETCH(QString, bind);
+    QFETCH(bool, hostFound);
+    FakeHostLookup lookup("testhost", hostFound, {"192.0.2.10"});
+    const TCommandLine result = ParseCommandLine({"--bind", bind.toStdString(), "--start"}, lookup);
+    QCOMPARE(result.ExitCode, std::nullopt);
+    QCOMPARE(result.Options.Bind, std::optional<std::string>(bind.toStdString()));
+    QVERIFY(lookup.ResolvedNames.empty());
 }
 
 // Checked against the host's addresses before any window exists, with the window's own lookup.
@@ -348,7 +379,7 @@ void TStartOptionsTest::bindChoosesAmongTheOfferedAddresses_data() {
     QTest::newRow("the host's address") << "192.0.2.10" << 0;
     QTest::newRow("localhost") << "localhost" << 1;
     QTest::newRow("the loopback address is localhost") << "127.0.0.1" << 1;
-    QTest::newRow("not this host's") << "192.0.2.99" << -1;
+    QTest::newRow("not this host's (yet)") << "192.0.2.99" << -1;
     QTest::newRow("case matters") << "LOCALHOST" << -1;
     QTest::newRow("a prefix is not enough") << "192.0.2.1" << -1;
 }
@@ -376,9 +407,9 @@ void TStartOptionsTest::bindChoosesAmongTheOfferedAddresses() {
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("192.0.2.10, localhost")), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral("\nMehr dazu: quorvane --help\n")), qPrintable(text));
-    // Refused as a whole: nothing was filled in.
+    // The address is left out, the rest filled in for the wait.
     QCOMPARE(fixture.Combo("CbIP")->currentIndex(), 1);
-    QCOMPARE(fixture.Edit("EdPortNr")->text(), QStringLiteral("29017"));
+    QCOMPARE(fixture.Edit("EdPortNr")->text(), QStringLiteral("80"));
 }
 
 void TStartOptionsTest::noOptionsLeaveTheWindowAsItIs() {
@@ -455,6 +486,61 @@ void TStartOptionsTest::validCallWithoutDisplayEndsWithAHint() {
         QStringLiteral("quorvane: kein Bildschirm: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt\n"
                        "Ohne Bildschirm mit einem eigenen X-Server starten (Paket xvfb):\n"
                        "  xvfb-run -a quorvane [OPTION …]\n"));
+    QVERIFY(program.readAllStandardOutput().isEmpty());
+}
+
+void TStartOptionsTest::unreachableDisplayEndsWithAHint_data() {
+    // An X display number that nothing serves here.
+    int number = 55;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
+        ++number;
+    }
+    const QString display = QStringLiteral(":%1").arg(number);
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("waylandDisplay");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("no X server") << display << QString() << QString() << "DISPLAY=" + display;
+    QTest::newRow("no X server, named as the platform")
+        << display << QString() << "xcb"
+        << "DISPLAY=" + display + ", QT_QPA_PLATFORM=xcb";
+    QTest::newRow("X platform without DISPLAY") << QString() << QString() << "xcb"
+                                                << "QT_QPA_PLATFORM=xcb";
+    QTest::newRow("no Wayland compositor")
+        << QString() << "quorvane-test-none" << QString() << "WAYLAND_DISPLAY=quorvane-test-none";
+    QTest::newRow("a platform Qt does not have") << QString() << QString() << "keine"
+                                                 << "QT_QPA_PLATFORM=keine";
+}
+
+// The real program, where Qt cannot open the display it is named: a German hint and exit code 2
+// instead of Qt's English complaint and abort().
+void TStartOptionsTest::unreachableDisplayEndsWithAHint() {
+    QFETCH(QString, display);
+    QFETCH(QString, waylandDisplay);
+    QFETCH(QString, platform);
+    QFETCH(QString, named);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const std::pair<const char*, QString> variables[] = {
+        {"DISPLAY", display}, {"WAYLAND_DISPLAY", waylandDisplay}, {"QT_QPA_PLATFORM", platform}};
+    for (const auto& [name, value] : variables) {
+        environment.remove(QString::fromLatin1(name));
+        if (!value.isEmpty()) {
+            environment.insert(QString::fromLatin1(name), value);
+        }
+    }
+    environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUORVANE_PROGRAM),
+                  {"--bind", "127.0.0.1", "--port", "0", "--start"});
+    QVERIFY2(program.waitForFinished(60000), qPrintable(program.errorString()));
+    const QString standardError = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 2, qPrintable(standardError));
+    QCOMPARE(standardError, "quorvane: kein Bildschirm erreichbar (" + named +
+                                ")\n"
+                                "Ohne Bildschirm mit einem eigenen X-Server starten (Paket xvfb):\n"
+                                "  xvfb-run -a quorvane [OPTION …]\n");
     QVERIFY(program.readAllStandardOutput().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "FakeFormDialogs.h"
 #include "app/TFormMain.h"
+#include "common/VelmorGlobal.h"
 #include "support/FakeHostLookup.h"
 
 #include <QComboBox>
@@ -22,7 +23,12 @@ struct WindowFixture {
         TFormMainServices services;
         services.HostLookup = std::move(lookup);
         services.Dialogs = Dialogs;
-        services.ShellOpen = [this](const std::string& target) { Opened.push_back(target); };
+        services.ShellOpen = [this](const std::string& target, TShellOpenFailure onFailure) {
+            Opened.push_back(target);
+            if (OpenForReal) {
+                ::ShellOpen(target, std::move(onFailure));
+            }
+        };
         services.ProgramFolder = std::move(programFolder);
         services.RegionalSettings = GermanRegionalSettings();
         services.Clock = NowLocal;
@@ -66,5 +72,8 @@ struct WindowFixture {
 
     std::shared_ptr<FakeFormDialogs> Dialogs = std::make_shared<FakeFormDialogs>();
     std::vector<std::string> Opened;
+    // Hands the target to the real ShellOpen as well: only with a fake xdg-open first on PATH,
+    // never a browser.
+    bool OpenForReal = false;
     std::unique_ptr<TFormMain> Window;
 };

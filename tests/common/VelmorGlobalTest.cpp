@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -216,14 +217,54 @@ TEST_F(ShellOpenTest, ManyCallsFromSeveralThreadsLeaveNoZombie) {
         << ::testing::PrintToString(ChildrenOfThisProcess());
 }
 
-TEST_F(ShellOpenTest, AMissingXdgOpenIsSilentlyIgnored) {
+TEST_F(ShellOpenTest, AMissingXdgOpenIsReportedAtOnce) {
     const fs::path empty = FFolder / "empty";
     fs::create_directories(empty);
     setenv("PATH", empty.c_str(), 1);
 
-    EXPECT_NO_THROW(ShellOpen("http://localhost:29017/Crosstrainer/index.html"));
-    EXPECT_NO_THROW(ShellOpen(""));
+    std::vector<std::string> reasons;
+    const auto record = [&reasons](const std::string& reason) { reasons.push_back(reason); };
+    EXPECT_NO_THROW(ShellOpen("http://localhost:29017/Crosstrainer/index.html", record));
+    EXPECT_NO_THROW(ShellOpen("", record));
+    EXPECT_NO_THROW(ShellOpen("http://localhost:29017/"));
+    EXPECT_EQ(reasons, std::vector<std::string>(2, "xdg-open nicht gefunden"));
 
     EXPECT_TRUE(WaitUntil([] { return ChildrenOfThisProcess().empty(); }))
         << ::testing::PrintToString(ChildrenOfThisProcess());
+}
+
+// How the opener ends, and what is reported of it: nothing when it succeeds.
+TEST_F(ShellOpenTest, AnOpenerThatFailsIsReportedOnceItEnds) {
+    const struct {
+        const char* Script;
+        const char* Reason;
+    } cases[] = {
+        {"exit 0\n", ""},
+        {"exit 4\n", "xdg-open endete mit Code 4"},
+        {"exit 255\n", "xdg-open endete mit Code 255"},
+        {"kill -KILL $$\n", "xdg-open durch Signal 9 beendet"},
+    };
+    for (const auto& ending : cases) {
+        SCOPED_TRACE(ending.Script);
+        InstallFakeXdgOpen(ending.Script);
+        std::mutex lock;
+        std::vector<std::string> reasons;
+        ShellOpen("http://localhost:29017/", [&](const std::string& reason) {
+            const std::lock_guard guard(lock);
+            reasons.push_back(reason);
+        });
+        ASSERT_TRUE(WaitUntil([] { return ChildrenOfThisProcess().empty(); }));
+        const std::vector<std::string> expected = *ending.Reason == '\0'
+                                                      ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{ending.Reason};
+        // The report comes from the reaper after it has reaped: wait for it, not for a time.
+        if (!expected.empty()) {
+            EXPECT_TRUE(WaitUntil([&] {
+                const std::lock_guard guard(lock);
+                return !reasons.empty();
+            }));
+        }
+        const std::lock_guard guard(lock);
+        EXPECT_EQ(reasons, expected);
+    }
 }

@@ -67,6 +67,9 @@ cmp -s "$(dirname "$program")/Crosstrainer/index.html" "$build_dir/dist/Crosstra
     fail "the installed start page is not the one the build put together in dist/"
 [[ -f /usr/share/applications/quorvane.desktop ]] || fail "no desktop entry"
 [[ -f /usr/share/icons/hicolor/scalable/apps/quorvane.svg ]] || fail "no icon"
+# "URL im Browser öffnen" goes through xdg-open.
+dpkg-deb --field "$package" Depends | grep -q '\bxdg-utils\b' ||
+    fail "the package does not depend on xdg-utils: $(dpkg-deb --field "$package" Depends)"
 capabilities=$(getcap "$program")
 [[ $capabilities == *cap_net_bind_service=ep* ]] ||
     fail "the installed program cannot bind port 80: getcap says '$capabilities'"
@@ -112,6 +115,18 @@ page=$(request /Crosstrainer/index.html)
 kill "$program_pid"
 wait "$runuser_pid" || true
 program_pid=
+
+echo "--- the installed program where the display cannot be reached, and before its address"
+display=55
+while [[ -e /tmp/.X11-unix/X$display ]]; do display=$((display + 1)); done
+status=0
+message=$(runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY=":$display" \
+    /usr/bin/quorvane --bind localhost --port 80 --start 2>&1) || status=$?
+[[ $status -eq 2 && $message == "quorvane: kein Bildschirm erreichbar (DISPLAY=:$display)"* ]] ||
+    fail "an unreachable display ends with $status: '$message'"
+late=0
+"$(dirname "$0")/../app/check-late-address.sh" /usr/bin/quorvane || late=$?
+((late == 0 || late == 77)) || fail "the installed program does not wait for a late address"
 
 echo "--- removing the package"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quorvane >"$work/apt.log" 2>&1 ||
