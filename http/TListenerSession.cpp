@@ -248,8 +248,10 @@ bool TListenerSession::HandOut() {
         for (std::size_t index = 0; index < FSilent.size(); ++index) {
             const short events = entries[index + 2].revents;
             THandOver& silent = FSilent[index];
-            // Bytes or the peer's end: a worker reads them as any request.
+            // Bytes or the peer's end: a worker reads them as any request, whose time for the
+            // head runs from now, as it would from an accept once the first bytes arrived.
             if ((events & (POLLIN | POLLRDHUP)) != 0) {
+                silent.Accepted = now;
                 begun.push_back(std::move(silent));
             } else if ((events & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
                 closing.push_back(std::move(silent));
@@ -490,8 +492,15 @@ void TListenerSession::EndWorkers() {
     // accept() only when the socket is shut down.
     ShutdownListening();
     CloseListeningOnceNoWorkerAccepts();
-    // Workers serving a connection finish it first.
-    JoinAll(FWorkers);
+    // Workers serving a connection finish it first. Taken out under the lock, as a stop from
+    // another thread wakes the workers in standby through the list.
+    TWorkers all;
+    {
+        const std::lock_guard lock(FMutex);
+        all = std::move(FWorkers);
+        FWorkers.clear();
+    }
+    JoinAll(all);
 }
 
 void TListenerSession::Work(TServerWorker& worker) {
@@ -554,6 +563,8 @@ void TListenerSession::TakeNextLocked(TServerWorker& worker) {
         const bool wasFull = FHandOvers.size() >= MaxHandOversWaiting;
         worker.FHandOver = std::move(FHandOvers.front());
         FHandOvers.pop_front();
+        // Waiting for a worker counts as waiting in the backlog did: not against the head time.
+        worker.FHandOver->Accepted = TClock::now();
         worker.FState = TState::Serving;
         ++FServing;
         // The listening thread stopped taking connections while none could be handed out.
