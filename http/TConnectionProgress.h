@@ -22,6 +22,11 @@ public:
 
     // Bytes the peer has to acknowledge to count as one step forward.
     static constexpr std::size_t StepBytes = 32 * 1024;
+    // The pace a reader is measured against: a step in this time (6.4 KiB/s). Every byte the peer
+    // acknowledges puts it ahead of the pace by its share of that time, and time takes the lead
+    // back; the lead is kept up to MostLead.
+    static constexpr auto StepTime = std::chrono::seconds(5);
+    static constexpr auto MostLead = std::chrono::seconds(30);
 
     explicit TConnectionProgress(TClock::time_point accepted) : FAccepted(accepted) {}
 
@@ -60,8 +65,13 @@ public:
     // the connection closes.
     std::optional<TClock::time_point> LastStep() const;
     // When the worker last looked at what the peer has acknowledged; none before the first look.
-    // Read before LastStep, a step seen at that look or before it is seen too.
+    // Read before LastStep and LeadUntil, a step seen at that look or before it is seen too.
     std::optional<TClock::time_point> LastLook() const;
+    // Until when what the peer has acknowledged keeps it up with the pace, as of the last look:
+    // a peer that reads at the pace or faster never falls behind it, whatever its buffer, while
+    // its acknowledgements come in bursts as far apart as MostLead. None before the answer began
+    // and once the connection closes.
+    std::optional<TClock::time_point> LeadUntil() const;
 
 private:
     const TClock::time_point FAccepted;
@@ -72,7 +82,9 @@ private:
     static constexpr TClock::rep NoStep = TClock::duration::min().count();
     std::atomic<TClock::rep> FLastStep{NoStep};
     std::atomic<TClock::rep> FLastLook{NoStep};
+    std::atomic<TClock::rep> FLeadUntil{NoStep};
     // Worker only.
     bool FAnswerBegun = false;
     std::uint64_t FAcknowledgedAtStep = 0;
+    std::uint64_t FAcknowledgedAtLook = 0;
 };

@@ -39,8 +39,13 @@ bool WaitFor(int handle, short events, TClock::time_point deadline) {
 
 TCustomIpClient::TCustomIpClient(TSocket socket, TReadLimits limits,
                                  std::chrono::milliseconds sendStallTimeout)
+    : TCustomIpClient(std::move(socket), limits, sendStallTimeout, TClock::now()) {}
+
+TCustomIpClient::TCustomIpClient(TSocket socket, TReadLimits limits,
+                                 std::chrono::milliseconds sendStallTimeout,
+                                 TClock::time_point accepted)
     : FSocket(std::move(socket)), FLimits(limits), FSendStallTimeout(sendStallTimeout),
-      FProgress(TClock::now()), FHeadDeadline(FProgress.Accepted() + limits.HeadTimeout) {}
+      FProgress(accepted), FHeadDeadline(accepted + limits.HeadTimeout) {}
 
 std::string TCustomIpClient::ReadLine(std::string_view separator) {
     std::size_t searchFrom = 0;

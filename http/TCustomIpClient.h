@@ -26,6 +26,9 @@ public:
     // once it has waited `sendStallTimeout` without the peer acknowledging anything more.
     explicit TCustomIpClient(TSocket socket, TReadLimits limits = {},
                              std::chrono::milliseconds sendStallTimeout = std::chrono::seconds(30));
+    // The same for a connection accepted at `accepted`, from which the head timeout runs.
+    TCustomIpClient(TSocket socket, TReadLimits limits, std::chrono::milliseconds sendStallTimeout,
+                    std::chrono::steady_clock::time_point accepted);
 
     TCustomIpClient(const TCustomIpClient&) = delete;
     TCustomIpClient& operator=(const TCustomIpClient&) = delete;

@@ -40,8 +40,8 @@ TFileStream::~TFileStream() {
 }
 
 TFileStream::TFileStream(TFileStream&& other) noexcept
-    : FHandle(std::exchange(other.FHandle, -1)), FStatus(other.FStatus),
-      FBlocking(other.FBlocking) {}
+    : FHandle(std::exchange(other.FHandle, -1)), FStatus(other.FStatus), FBlocking(other.FBlocking),
+      FBytesRead(other.FBytesRead), FFilledReads(other.FFilledReads), FAtEnd(other.FAtEnd) {}
 
 TFileStream& TFileStream::operator=(TFileStream&& other) noexcept {
     if (this != &other) {
@@ -49,6 +49,9 @@ TFileStream& TFileStream::operator=(TFileStream&& other) noexcept {
         FHandle = std::exchange(other.FHandle, -1);
         FStatus = other.FStatus;
         FBlocking = other.FBlocking;
+        FBytesRead = other.FBytesRead;
+        FFilledReads = other.FFilledReads;
+        FAtEnd = other.FAtEnd;
     }
     return *this;
 }
@@ -64,6 +67,12 @@ std::size_t TFileStream::Read(char* buffer, std::size_t size) {
     }
     for (;;) {
         const ssize_t count = ::read(FHandle, buffer, size);
+        if (count > 0) {
+            FBytesRead += static_cast<std::size_t>(count);
+            ++FFilledReads;
+        } else if (count == 0 && size > 0) {
+            FAtEnd = true;
+        }
         if (count >= 0) {
             return static_cast<std::size_t>(count);
         }
@@ -71,6 +80,24 @@ std::size_t TFileStream::Read(char* buffer, std::size_t size) {
             ThrowSystemError(errno, "cannot read file");
         }
     }
+}
+
+bool TFileStream::ChangedWhileRead() const {
+    const auto sizeAtOpen = static_cast<std::size_t>(FStatus.st_size);
+    if (FAtEnd && FBytesRead < sizeAtOpen) {
+        return true;
+    }
+    if (FFilledReads <= 1 && FBytesRead == sizeAtOpen) {
+        return false;
+    }
+    struct stat now {};
+    if (::fstat(FHandle, &now) != 0) {
+        return true;
+    }
+    return now.st_size != FStatus.st_size || now.st_mtim.tv_sec != FStatus.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != FStatus.st_mtim.tv_nsec ||
+           now.st_ctim.tv_sec != FStatus.st_ctim.tv_sec ||
+           now.st_ctim.tv_nsec != FStatus.st_ctim.tv_nsec;
 }
 
 void TFileStream::Close() noexcept {

@@ -27,6 +27,14 @@ public:
     // What the open descriptor named when it was opened.
     const struct stat& Status() const noexcept { return FStatus; }
 
+    // Whether what was read may not be the file as it was when opened, so that an answer made of
+    // it must not pass for a whole one: reading came to the end before the size the file had
+    // then, or its size, modification or change time on the descriptor differ now (a file that
+    // was truncated, rewritten or appended to while it was read). A file whose size came whole in
+    // one read is taken as it is, without a look, so that a small answer costs nothing more; a
+    // look that fails counts as a change. Call once reading is over.
+    bool ChangedWhileRead() const;
+
 private:
     void Close() noexcept;
 
@@ -34,4 +42,8 @@ private:
     struct stat FStatus {};
     // Opened without blocking; blocking from the first read on.
     bool FBlocking = false;
+    // Bytes read so far, reads that gave any, and whether a read found the end.
+    std::size_t FBytesRead = 0;
+    std::size_t FFilledReads = 0;
+    bool FAtEnd = false;
 };

@@ -70,11 +70,20 @@ bool FileUnchanged(const TFileStream& file) {
 }
 
 // A text is kept only when it is the whole file's, and the file did not change while it was
-// read: a file whose size the system does not tell (as in /proc) is never kept.
+// read: a file whose size the system does not tell (as in /proc) is never kept. The text of a
+// file that changed while it was read is sent and cut short, as a file changed while it is sent.
 void SendAndKeep(TCustomIpClient& client, TFileStream& file, const TTextReader& reader,
                  std::string text, THtmlTextCache* cache) {
-    if (!cache || !reader.ReadWholeFile() || !FileUnchanged(file)) {
+    if (!cache || !reader.ReadWholeFile()) {
         SendWholeText(client, text);
+        if (file.ChangedWhileRead()) {
+            client.CutShort();
+        }
+        return;
+    }
+    if (!FileUnchanged(file)) {
+        SendWholeText(client, text);
+        client.CutShort();
         return;
     }
     const auto kept = std::make_shared<const std::string>(std::move(text));
@@ -105,5 +114,7 @@ void SendHtmlText(TCustomIpClient& client, TFileStream& file, THtmlTextCache* ca
         }
         text.clear();
     } while (reader.FillPiece(text));
-    client.SendLine(text, CrLf);
+    if (client.SendLine(text, CrLf) && file.ChangedWhileRead()) {
+        client.CutShort();
+    }
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,16 @@
 // connections wait in the backlog until a worker is back in accept(). While they wait there, the
 // server is full: the listening thread then looks at the connections every ShedCheckPeriod and
 // frees workers from those that misuse them (TOverloadRules.h).
+// Once a full server finds a connection that holds a worker without its request, or connections
+// have kept waiting for a while, the listening thread accepts for all (it hands out): it takes
+// every connection at once, keeps those that have sent nothing in a waiting set of at most
+// MaxSilentConnections, watched with poll(), and hands each to a worker only when its first bytes
+// arrive, so that a silent connection costs a descriptor, not a worker and not a place in the
+// listen queue. A silent connection whose head time runs out, or the oldest when the set is full,
+// is handed to a free worker as one whose time is up, so that it is answered and logged as at the
+// head time limit; without a free worker it is closed. Workers that finish meanwhile wait for a
+// hand-over instead of accepting. Once the set and the hand-over queue are empty, idle workers
+// accept again themselves.
 // Stopping shuts the listening socket down, which refuses new connections at once and ends every
 // accept() that waits, and the listening thread closes it as soon as no worker is left in
 // accept(), so that the address is free again; workers serving a connection finish it first.
@@ -33,6 +44,10 @@ public:
     using THandler = std::function<void(TCustomIpClient& client)>;
 
     static constexpr std::size_t MaxWorkers = 10;
+    // Silent connections kept while the listening thread hands out, and connections whose request
+    // has begun that wait for a worker meanwhile, as the listen backlog would.
+    static constexpr std::size_t MaxSilentConnections = 128;
+    static constexpr std::size_t MaxHandOversWaiting = 5;
     // How often the listening thread looks at the connections while all workers serve.
     static constexpr auto ShedCheckPeriod = std::chrono::milliseconds(100);
     // The names the system shows for the threads (/proc/<pid>/task/*/comm, top -H); at most 15
@@ -66,23 +81,31 @@ public:
 private:
     using TWorkers = std::vector<std::unique_ptr<TServerWorker>>;
 
+    enum class TNext { Stop, AddWorkers, HandOut };
+
     void Listen();
-    bool WaitUntilWorkersWanted();
+    TNext WaitUntilWorkersWanted();
+    bool HandOut();
+    bool AcceptForWaitingSet(std::vector<THandOver>& timeUp);
+    bool GiveToWorkerLocked(THandOver& connection);
+    void SetHandingOut(bool handingOut);
+    void WakeListenerLocked();
     bool WaitForConnection() const;
     bool AddWorkersForWaitingConnections();
     std::size_t WaitingConnections() const;
     bool WorkersWantedLocked() const;
     bool AllServingLocked() const { return FServing == MaxWorkers; }
-    void ShedForWaiting(std::size_t waiting);
+    bool ShedForWaiting(std::size_t waiting);
     TWorkers TakeEndedWorkersLocked();
     void EndWorkers();
     void ShutdownListening();
     void CloseListeningOnceNoWorkerAccepts();
 
     void Work(TServerWorker& worker);
+    void TakeNextLocked(TServerWorker& worker);
     TSocket AcceptNext();
     void LeaveCache(TServerWorker& worker);
-    bool Serve(TSocket connection);
+    bool Serve(THandOver connection);
 
     // Shut down by whichever thread stops the session, closed by the listening thread; the lock
     // keeps the two apart. Used without it by the listening thread and the idle workers, which
@@ -108,6 +131,16 @@ private:
     std::size_t FEnded = 0;
     // Changed by the listening thread only, under FMutex; the states inside are guarded by it.
     TWorkers FWorkers;
+    // While set, the listening thread accepts for all and no worker goes into accept(); workers
+    // without a connection wait in standby (FStandby of them).
+    bool FHandingOut = false;
+    std::size_t FStandby = 0;
+    // Connections whose request has begun, for the next worker that is done, oldest first.
+    std::deque<THandOver> FHandOvers;
+    // Wakes the listening thread in poll() while it hands out.
+    TSocket FWakeUp;
+    // Listening thread only: the silent connections, oldest first.
+    std::deque<THandOver> FSilent;
 
     struct TServingEntry {
         TCustomIpClient* Client;

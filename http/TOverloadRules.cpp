@@ -14,8 +14,10 @@ StallWhenFull(const TConnectionProgress& progress, TConnectionProgress::TClock::
     // to a look period can pass before the worker looks again.
     const auto lastLook = progress.LastLook();
     const auto lastStep = progress.LastStep();
-    if (!lastLook || !lastStep || *lastLook - *lastStep < FullServerStallWindow) {
+    const auto leadUntil = progress.LeadUntil();
+    if (!lastLook || !lastStep || !leadUntil || *lastLook - *lastStep < FullServerStallWindow ||
+        *lastLook - *leadUntil <= FullServerBehindSlack) {
         return std::nullopt;
     }
-    return now - *lastStep;
+    return now - *leadUntil;
 }

@@ -16,19 +16,25 @@
 // as at the ordinary head time limit: without a request line it gets no answer and is closed.
 // A browser sends its whole head at once.
 constexpr auto FullServerHeadGrace = std::chrono::seconds(1);
-// An answer whose send waits and whose peer has not acknowledged another step
-// (TConnectionProgress::StepBytes, 32 KiB) for this long is ended, the one stalled longest first
-// and no more than connections wait. That asks for about 6.4 KiB/s of the peer; a reader at any
-// usable rate takes a step far more often.
-constexpr auto FullServerStallWindow = std::chrono::seconds(5);
+// An answer whose send waits, whose peer has not acknowledged another step
+// (TConnectionProgress::StepBytes, 32 KiB) for this long, and whose peer has fallen more than
+// FullServerBehindSlack behind the pace of a step in that time (about 6.4 KiB/s,
+// TConnectionProgress::LeadUntil) is ended, the one furthest behind first and no more than
+// connections wait. A reader whose system opens its receive window in bursts (about 95 KB every
+// 15 s for the default buffer at that pace) is judged by its average, not by its last
+// five seconds.
+constexpr auto FullServerStallWindow = TConnectionProgress::StepTime;
+// Room for the look at the peer once a second and for a reader's own unevenness.
+constexpr auto FullServerBehindSlack = std::chrono::seconds(2);
 
 // True when the connection's request head is still awaited FullServerHeadGrace after its accept.
 bool HeadOverdueWhenFull(const TConnectionProgress& progress,
                          TConnectionProgress::TClock::time_point now);
 
-// How long the answer has gone without a step forward, when its send waits and a look at the
-// peer FullServerStallWindow or more after the last step found none; none for a connection that
-// is not answering, whose sends go through or whose peer moves on. The longest stall has made the
+// How far the answer's peer is behind the pace now, when its send waits, a look at the peer
+// FullServerStallWindow or more after the last step found none, and the peer was more than
+// FullServerBehindSlack behind the pace at that look; none for a connection that is not
+// answering, whose sends go through or whose peer keeps up. The one furthest behind has made the
 // least progress.
 std::optional<TConnectionProgress::TClock::duration>
 StallWhenFull(const TConnectionProgress& progress, TConnectionProgress::TClock::time_point now);

@@ -1,20 +1,39 @@
 #pragma once
 
+#include "http/TSocket.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <optional>
 #include <thread>
 
-// One thread of a listening session's worker cache. FState is guarded by the session's mutex;
-// FThread is started and joined by the session's listening thread only.
+// A connection handed to a worker by the listening thread, with the time it was accepted, from
+// which its head time limit runs.
+struct THandOver {
+    TSocket Socket;
+    std::chrono::steady_clock::time_point Accepted;
+};
+
+// One thread of a listening session's worker cache. FState and FHandOver are guarded by the
+// session's mutex; FThread is started and joined by the session's listening thread only.
 struct TServerWorker {
     enum class TState {
         // Waiting in accept() on the listening socket, or on its way there.
         Idle,
-        // Running the accept handler for a connection.
+        // Waiting on FWake for the listening thread to hand it a connection, while the listening
+        // thread accepts for all.
+        Standby,
+        // Running the accept handler for a connection, or about to run it for FHandOver.
         Serving,
         // Returned from its thread function, or about to: ready to be joined.
         Ended,
     };
 
-    // A worker is created for a connection that waits, which it goes to accept at once.
+    // A worker is created for a connection that waits, which it goes to accept at once, or for
+    // one handed to it.
     TState FState = TState::Idle;
+    std::optional<THandOver> FHandOver;
+    // Notified when the listening thread changes FState of a worker in standby, or stops.
+    std::condition_variable FWake;
     std::thread FThread;
 };

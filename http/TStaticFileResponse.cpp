@@ -19,7 +19,8 @@ bool IsRegularFile(const std::string& fileName) {
 }
 
 // The file is opened before the first send, so a file that cannot be opened leaves the client
-// with an empty answer rather than a cut one.
+// with an empty answer rather than a cut one. A file that changed while it was sent is cut short:
+// what went out is neither the file as it was nor as it is.
 void SendFile(TCustomIpClient& client, const std::string& fileName, bool asText,
               THtmlTextCache* cache) {
     TFileStream file(fileName);
@@ -28,7 +29,9 @@ void SendFile(TCustomIpClient& client, const std::string& fileName, bool asText,
         return;
     }
     SendResponseHead(client);
-    client.SendStreamBytes(file);
+    if (client.SendStreamBytes(file) && file.ChangedWhileRead()) {
+        client.CutShort();
+    }
 }
 
 } // namespace

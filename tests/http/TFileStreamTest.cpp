@@ -3,8 +3,10 @@
 #include "http/fixtures/TTempFolder.h"
 
 #include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
@@ -60,4 +62,88 @@ TEST(TFileStreamTest, OnlyRegularFilesOpen) {
     EXPECT_EQ(std::string(bytes, 3), "abc");
     // Reading waits as usual once it has begun.
     EXPECT_EQ(::fcntl(stream.Handle(), F_GETFL) & O_NONBLOCK, 0);
+}
+
+namespace {
+
+// Reads the stream to its end, `blockBytes` at a time; the bytes read.
+std::string ReadToEnd(TFileStream& stream, std::size_t blockBytes) {
+    std::string bytes;
+    std::string block(blockBytes, '\0');
+    while (const std::size_t count = stream.Read(block.data(), block.size())) {
+        bytes.append(block.data(), count);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(TFileStreamTest, AFileReadAsItWasOpenedIsUnchanged) {
+    TTempFolder folder;
+    const std::string path = folder.WriteFile("a.bin", std::string(10'000, 'a'));
+    {
+        SCOPED_TRACE("in one read");
+        TFileStream stream(path);
+        EXPECT_EQ(ReadToEnd(stream, 32 * 1024).size(), 10'000u);
+        EXPECT_FALSE(stream.ChangedWhileRead());
+    }
+    {
+        SCOPED_TRACE("in many reads");
+        TFileStream stream(path);
+        EXPECT_EQ(ReadToEnd(stream, 1000).size(), 10'000u);
+        EXPECT_FALSE(stream.ChangedWhileRead());
+    }
+    {
+        SCOPED_TRACE("empty");
+        TFileStream stream(folder.WriteFile("empty.bin", ""));
+        EXPECT_EQ(ReadToEnd(stream, 1000), "");
+        EXPECT_FALSE(stream.ChangedWhileRead());
+    }
+    {
+        // Its size on the descriptor is 0 whatever it holds, and it does not change.
+        SCOPED_TRACE("a file whose size the system does not tell");
+        TFileStream stream("/proc/self/status");
+        EXPECT_FALSE(ReadToEnd(stream, 1000).empty());
+        EXPECT_FALSE(stream.ChangedWhileRead());
+    }
+}
+
+TEST(TFileStreamTest, AFileChangedWhileItIsReadIsTold) {
+    TTempFolder folder;
+    const std::string path = folder.WriteFile("a.bin", std::string(10'000, 'a'));
+    const auto change = [&](const std::function<void()>& how) {
+        // Dated back, so that a change within the same tick of the clock that stamps the file's
+        // times shows.
+        const timespec dayAgo{::time(nullptr) - 86'400, 0};
+        const timespec times[2] = {dayAgo, dayAgo};
+        EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        TFileStream stream(path);
+        char first[1000];
+        EXPECT_EQ(stream.Read(first, sizeof first), sizeof first);
+        how();
+        ReadToEnd(stream, 1000);
+        return stream.ChangedWhileRead();
+    };
+    EXPECT_TRUE(change([&] { ASSERT_EQ(::truncate(path.c_str(), 5000), 0); })) << "shrunk";
+    folder.WriteFile("a.bin", std::string(10'000, 'a'));
+    EXPECT_TRUE(change([&] {
+        const int handle = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(::pwrite(handle, "bbbb", 4, 5000), 4);
+        ::close(handle);
+    })) << "rewritten in place";
+    folder.WriteFile("a.bin", std::string(10'000, 'a'));
+    EXPECT_TRUE(change([&] { folder.WriteFile("a.bin", std::string(20'000, 'c')); }))
+        << "rewritten longer";
+}
+
+// Reading that ends before the size the file had when it was opened tells a cut without a look
+// at the file.
+TEST(TFileStreamTest, AFileThatEndsEarlyIsTold) {
+    TTempFolder folder;
+    const std::string path = folder.WriteFile("a.bin", std::string(10'000, 'a'));
+    TFileStream stream(path);
+    ASSERT_EQ(::truncate(path.c_str(), 3000), 0);
+    EXPECT_EQ(ReadToEnd(stream, 32 * 1024).size(), 3000u);
+    EXPECT_TRUE(stream.ChangedWhileRead());
 }

@@ -53,7 +53,7 @@ TEST(TOverloadRulesTest, OnlyAHeadStillAwaitedAfterTheGraceIsOverdue) {
     }
 }
 
-TEST(TOverloadRulesTest, AWaitingAnswerStallsWhenThePeerHasNotTakenAStepWithinTheWindow) {
+TEST(TOverloadRulesTest, AWaitingAnswerIsJudgedOnlyOnceItsPeerIsBehindThePaceAndStalls) {
     TConnectionProgress progress(Accepted);
     progress.HeadEnded();
     EXPECT_EQ(StallWhenFull(progress, Accepted + 60s), std::nullopt)
@@ -64,50 +64,82 @@ TEST(TOverloadRulesTest, AWaitingAnswerStallsWhenThePeerHasNotTakenAStepWithinTh
     EXPECT_EQ(StallWhenFull(progress, begun + 60s), std::nullopt)
         << "sends that go through are not judged";
 
-    // The peer had acknowledged less than a step when the first send had to wait.
-    progress.SendWaits(Step - 1, begun + 2s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 60s), std::nullopt)
-        << "time in which the peer was not looked at is not judged";
-    progress.SendWaits(Step - 1, begun + 4999ms);
-    EXPECT_EQ(StallWhenFull(progress, begun + 5500ms), std::nullopt);
-    progress.SendWaits(Step - 1, begun + 5s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 5500ms), 5500ms);
-    // The byte that completes a step is one, counted from where the last step was seen.
-    progress.SendWaits(Step, begun + 6s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 12s), std::nullopt);
-    progress.SendWaits(2 * Step - 1, begun + 11s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 12s), 6s);
+    // Two steps are ten seconds at the pace.
+    progress.SendWaits(2 * Step, begun + 1s);
+    progress.SendWaits(2 * Step, begun + 6s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 6s), std::nullopt)
+        << "no step for five seconds, but ahead of the pace";
     progress.SendWaits(2 * Step, begun + 12s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 12s), std::nullopt);
+    EXPECT_EQ(StallWhenFull(progress, begun + 12s), std::nullopt) << "behind by the slack only";
+    progress.SendWaits(2 * Step, begun + 12500ms);
+    EXPECT_EQ(StallWhenFull(progress, begun + 13s), 3s) << "judged by the look, told up to now";
 
-    // Much at once is one step forward in time.
-    progress.SendWaits(12 * Step, begun + 13s);
-    progress.SendWaits(13 * Step - 1, begun + 18s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 18s), 5s);
+    // A burst puts the peer ahead again, by its whole size.
+    progress.SendWaits(5 * Step, begun + 14s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 14s), std::nullopt);
+    progress.SendWaits(5 * Step, begun + 27s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 27s), std::nullopt);
+    progress.SendWaits(5 * Step, begun + 29s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 29s), 4s);
+
+    // However much at once, the lead is thirty seconds at most.
+    progress.SendWaits(100 * Step, begun + 30s);
+    progress.SendWaits(100 * Step, begun + 61s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 61s), std::nullopt);
+    progress.SendWaits(100 * Step, begun + 63s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 63s), 3s);
     // Where the system does not tell, nothing moves.
-    progress.SendWaits(std::nullopt, begun + 19s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 19s), 6s);
+    progress.SendWaits(std::nullopt, begun + 64s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 64s), 4s);
 
     // A send that goes through again ends the judging until the next one waits.
     progress.SendGoesOn();
-    EXPECT_EQ(StallWhenFull(progress, begun + 60s), std::nullopt);
-    progress.SendWaits(12 * Step, begun + 60s);
-    EXPECT_EQ(StallWhenFull(progress, begun + 60s), 47s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 70s), std::nullopt);
+    progress.SendWaits(100 * Step, begun + 70s);
+    EXPECT_EQ(StallWhenFull(progress, begun + 70s), 10s);
 
     progress.Closing();
     EXPECT_EQ(StallWhenFull(progress, begun + 90s), std::nullopt) << "a closing connection";
 }
 
-TEST(TOverloadRulesTest, TheLongestStallHasMadeTheLeastProgress) {
-    TConnectionProgress early(Accepted);
-    TConnectionProgress late(Accepted);
-    early.BeginAnswer(Accepted);
-    late.BeginAnswer(Accepted);
-    early.SendWaits(Step, Accepted + 1s);
-    late.SendWaits(Step, Accepted + 2s);
-    const auto now = Accepted + 10s;
-    early.SendWaits(Step, now);
-    late.SendWaits(Step, now);
-    ASSERT_TRUE(StallWhenFull(early, now) && StallWhenFull(late, now));
-    EXPECT_GT(*StallWhenFull(early, now), *StallWhenFull(late, now));
+// A peer with the system's default receive buffer that reads 6.4 KiB/s, as the server saw it on
+// loopback: its system opened the window in bursts up to twenty seconds apart.
+TEST(TOverloadRulesTest, AReaderAtThePaceIsNeverJudgedThoughItsWindowOpensInBursts) {
+    struct TBurst {
+        TClock::duration At;
+        std::uint64_t Acknowledged;
+    };
+    const std::vector<TBurst> bursts = {{150ms, 128'000},   {9380ms, 195'584},  {29430ms, 290'816},
+                                        {44260ms, 386'048}, {58780ms, 481'280}, {73320ms, 576'512}};
+    TConnectionProgress progress(Accepted);
+    progress.HeadEnded();
+    progress.BeginAnswer(Accepted);
+    std::uint64_t acknowledged = 0;
+    for (auto look = 1s; look <= 85s; look += 1s) {
+        for (const TBurst& burst : bursts) {
+            if (burst.At <= look) {
+                acknowledged = burst.Acknowledged;
+            }
+        }
+        progress.SendWaits(acknowledged, Accepted + look);
+        EXPECT_EQ(StallWhenFull(progress, Accepted + look), std::nullopt)
+            << "at " << std::chrono::duration_cast<std::chrono::seconds>(look).count() << " s";
+    }
+    // And one that stops there is judged once its lead is spent.
+    progress.SendWaits(acknowledged, Accepted + 95s);
+    EXPECT_NE(StallWhenFull(progress, Accepted + 95s), std::nullopt);
+}
+
+TEST(TOverloadRulesTest, TheFurthestBehindHasMadeTheLeastProgress) {
+    TConnectionProgress less(Accepted);
+    TConnectionProgress more(Accepted);
+    less.BeginAnswer(Accepted);
+    more.BeginAnswer(Accepted);
+    less.SendWaits(Step, Accepted + 1s);
+    more.SendWaits(2 * Step, Accepted + 1s);
+    const auto now = Accepted + 20s;
+    less.SendWaits(Step, now);
+    more.SendWaits(2 * Step, now);
+    ASSERT_TRUE(StallWhenFull(less, now) && StallWhenFull(more, now));
+    EXPECT_GT(*StallWhenFull(less, now), *StallWhenFull(more, now));
 }

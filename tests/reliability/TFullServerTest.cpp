@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,12 +20,15 @@ namespace {
 const std::string Ok = "HTTP/1.1 200 OK\r\n\r\n";
 const std::string SmallRequest = "GET /small.txt HTTP/1.1\r\n\r\n";
 const std::string LargeRequest = "GET /large.bin HTTP/1.1\r\n\r\n";
+const std::string SmallAnswer = Ok + "small";
 // Larger than what a loopback connection buffers, so that a client that stops reading holds its
 // worker in the middle of the answer.
 constexpr std::size_t LargeFileBytes = 20 * 1024 * 1024;
-// Far beyond the patience of a test client (30 s), so that within a test only the rules for a
-// full server can free a worker.
+// Far beyond the patience of a test client, so that within a test only the rules for a full
+// server can free a worker.
 constexpr auto OrdinaryLimit = 10min;
+// How long a request that waits for a full server is waited for.
+constexpr auto RequestPatience = 2min;
 
 class TFullServerTest : public ::testing::Test {
 protected:
@@ -68,20 +72,35 @@ TEST_F(TFullServerTest, ARequestIsAnsweredWhileFortyIdleConnectionsReconnectAtOn
 }
 
 // Ten clients take a little of a large file each and then stop reading, which holds every worker.
-// A request that waits frees one worker: one transfer is ended, and only one.
+// A request that waits frees one worker once the lead of what the first of them took is spent:
+// one transfer is ended, and only one. What the reader's system took into its receive buffer
+// counts as taken, so a client with the system's default buffer holds its worker longer.
 TEST_F(TFullServerTest, ARequestIsAnsweredWhileTenClientsHaveStoppedReadingLargeFiles) {
-    TWatchedServer server(DocumentRoot(), {}, OrdinaryLimit);
-    std::vector<std::unique_ptr<TRawConnection>> stalled;
-    for (int i = 1; i <= 10; ++i) {
-        stalled.push_back(std::make_unique<TRawConnection>(server.Port()));
-        ASSERT_TRUE(stalled.back()->Send(LargeRequest));
-        ASSERT_TRUE(stalled.back()->ReadAtLeast(64 * 1024).starts_with(Ok));
-    }
-    ASSERT_EQ(server.RunsBegun().Value(), 10);
+    const std::string expected = Ok + std::string(LargeFileBytes, 'x');
+    for (const int buffer : {TPacedReader::ReceiveBufferBytes, TPacedReader::SystemBuffer}) {
+        SCOPED_TRACE(buffer == TPacedReader::SystemBuffer ? "default buffer" : "16 KiB buffer");
+        TWatchedServer server(DocumentRoot(), {}, OrdinaryLimit);
+        std::vector<std::unique_ptr<TPacedReader>> stalled;
+        for (int i = 1; i <= 10; ++i) {
+            stalled.push_back(
+                std::make_unique<TPacedReader>(server.Port(), LargeRequest, expected, buffer));
+            stalled.back()->ReadAtPace(64 * 1024, 64 * 1024 * 1024);
+        }
+        ASSERT_EQ(server.RunsBegun().Value(), 10);
 
-    EXPECT_EQ(Exchange(server.Port(), SmallRequest), Ok + "small");
-    ASSERT_TRUE(server.RunsEnded().WaitFor(2));
-    EXPECT_EQ(server.RunsEnded().Value(), 2) << "more transfers ended than requests waited";
+        const auto begin = std::chrono::steady_clock::now();
+        TPacedReader waiting(server.Port(), SmallRequest, SmallAnswer,
+                             TPacedReader::ReceiveBufferBytes, RequestPatience);
+        waiting.ReadToEnd();
+        EXPECT_EQ(waiting.Fault(), "");
+        std::cout << "answered after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - begin)
+                         .count()
+                  << " ms\n";
+        ASSERT_TRUE(server.RunsEnded().WaitFor(2));
+        EXPECT_EQ(server.RunsEnded().Value(), 2) << "more transfers ended than requests waited";
+    }
 }
 
 // Clients that read as fast as they can never meet the rules, also while the server is full: ten
@@ -132,4 +151,49 @@ TEST_F(TFullServerTest, ReadersAboveTheRateRuleAreNotEndedWhileARequestWaits) {
         EXPECT_EQ(faults[i], "") << "reader " << i;
     }
     EXPECT_EQ(answer, Ok + "small") << "the waiting request";
+}
+
+// Readers with the system's default receive buffer whose system opens the window in bursts many
+// seconds apart, and readers with a small one, all a little above 6.4 KiB/s or at a usual slow
+// pace, keep the server full for longer than any burst interval while a request waits: none of
+// them may be ended for it.
+TEST_F(TFullServerTest, ReadersAtThePaceAreNotEndedWhateverTheirBufferWhileARequestWaits) {
+    struct TReaderKind {
+        int Buffer;
+        std::size_t Pace;
+    };
+    constexpr std::size_t KiB = 1024;
+    const std::vector<TReaderKind> kinds = {
+        {TPacedReader::SystemBuffer, 7 * KiB},        {TPacedReader::SystemBuffer, 7 * KiB},
+        {TPacedReader::SystemBuffer, 7 * KiB},        {TPacedReader::SystemBuffer, 10 * KiB},
+        {TPacedReader::SystemBuffer, 16 * KiB},       {TPacedReader::SystemBuffer, 20 * KiB},
+        {TPacedReader::ReceiveBufferBytes, 7 * KiB},  {TPacedReader::ReceiveBufferBytes, 7 * KiB},
+        {TPacedReader::ReceiveBufferBytes, 10 * KiB}, {TPacedReader::ReceiveBufferBytes, 16 * KiB},
+    };
+    // Longer than the longest gap between two bursts seen at 6.4 KiB/s (twenty seconds).
+    constexpr auto PacedTime = 45;
+    TWatchedServer server(DocumentRoot(), {}, OrdinaryLimit);
+    const std::string expected = Ok + std::string(LargeFileBytes, 'x');
+    std::vector<std::string> faults(kinds.size());
+    std::string answerFault = "not read";
+    {
+        std::vector<std::jthread> readers;
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            readers.emplace_back([&, i] {
+                TPacedReader reader(server.Port(), LargeRequest, expected, kinds[i].Buffer);
+                reader.ReadAtPace(PacedTime * kinds[i].Pace, kinds[i].Pace);
+                reader.ReadToEnd();
+                faults[i] = reader.Fault();
+            });
+        }
+        ASSERT_TRUE(server.RunsBegun().WaitFor(10));
+        TPacedReader waiting(server.Port(), SmallRequest, SmallAnswer,
+                             TPacedReader::ReceiveBufferBytes, RequestPatience);
+        waiting.ReadToEnd();
+        answerFault = waiting.Fault();
+    }
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        EXPECT_EQ(faults[i], "") << "reader " << i << " at " << kinds[i].Pace / KiB << " KiB/s";
+    }
+    EXPECT_EQ(answerFault, "") << "the waiting request";
 }
