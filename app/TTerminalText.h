@@ -12,8 +12,8 @@ constexpr std::size_t TerminalColumns = 80;
 // as a terminal shows each as a replacement character.
 std::size_t Columns(const std::string& text);
 
-// `text` when it takes at most `columns` columns; otherwise as many of its first characters as
-// leave room for a "…" after them.
+// `text` when it takes at most `columns` columns (at least 1); otherwise as many of its first
+// characters as leave room for a "…" after them.
 std::string Shortened(const std::string& text, std::size_t columns);
 
 // `lead` and the items joined by ", ", in lines of at most TerminalColumns columns: where the
