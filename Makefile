@@ -33,10 +33,11 @@ test: test-deps
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) -LE package
 
-# The Debian package $(BUILD_DIR)/quorvane_<version>_<architecture>.deb; see README.md.
+# The Debian package $(BUILD_DIR)/quorvane_<version>_<architecture>.deb; see README.md. cpack
+# gives the parts of the package file the rights of the umask, so one umask for every build.
 package: package-deps $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target quorvane quorvane_htdocs
-	cd $(BUILD_DIR) && cpack -G DEB
+	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
 
 # The window as it looks on first start, rendered without a display.
 screenshot: deps $(BUILD_DIR)/CMakeCache.txt

@@ -34,13 +34,15 @@ bool IsUnknownName(const std::error_code& cause) {
 } // namespace
 
 std::string FailedStartText(const std::error_code& cause, const std::string& host,
-                            std::uint16_t port) {
+                            std::uint16_t port, TPortRightHelp help) {
     const std::string portText = std::to_string(port);
     if (IsSystemError(cause, EADDRINUSE) && port != 0) {
         return "Port " + portText + " belegt: andere Service-Nr. wählen";
     }
     if (IsSystemError(cause, EACCES) && port != 0 && port < FirstUnprivilegedPort) {
-        return "Kein Recht für Port " + portText + ": siehe README, Port 80";
+        return "Kein Recht für Port " + portText +
+               (help == TPortRightHelp::ManualPage ? ": siehe man quorvane"
+                                                   : ": siehe README, Port 80");
     }
     if (IsSystemError(cause, EADDRNOTAVAIL) && !host.empty()) {
         return "IP " + host + " fehlt hier: andere wählen";

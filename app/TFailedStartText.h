@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/TPortRightHelp.h"
+
 #include <cstdint>
 #include <string>
 #include <system_error>
@@ -8,10 +10,12 @@
 // scroll sideways, so the line names the cause and the port or address first, and says in a few
 // words what the operator can do, short enough to be read at the list's width:
 //   port in use                        "Port 29017 belegt: andere Service-Nr. wählen"
-//   port below 1024 without the right  "Kein Recht für Port 80: siehe README, Port 80"
+//   port below 1024 without the right  "Kein Recht für Port 80: siehe man quorvane"
+//                                      or "Kein Recht für Port 80: siehe README, Port 80"
 //   address not on this machine        "IP 192.168.1.5 fehlt hier: andere wählen"
 //   name that does not resolve         "Name localhost unbekannt: IP-Adresse wählen"
 //   anything else                      "Nicht gestartet: " and the system's text
-// `cause` is ESocketOpenError's code, `host` the bind address text, `port` the port number tried.
+// `cause` is ESocketOpenError's code, `host` the bind address text, `port` the port number tried,
+// `help` where the operator reads how to allow a port below 1024.
 std::string FailedStartText(const std::error_code& cause, const std::string& host,
-                            std::uint16_t port);
+                            std::uint16_t port, TPortRightHelp help);

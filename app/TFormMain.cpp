@@ -322,7 +322,8 @@ void TFormMain::StartServer() {
     } catch (const ESocketOpenError& error) {
         // Open has read the port text already, so it stands for a port.
         AddLogEntry(FailedStartText(error.code(), TcpServer1->LocalHost(),
-                                    PortFromText(TcpServer1->LocalPort())),
+                                    PortFromText(TcpServer1->LocalPort()),
+                                    PortRightHelpFor(FServices.ProgramFolder)),
                     255);
         return;
     }

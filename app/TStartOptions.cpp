@@ -3,6 +3,7 @@
 #include "app/TAddressWait.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainServices.h"
+#include "app/TTerminalText.h"
 #include "common/THostLookup.h"
 #include "http/EConvertError.h"
 #include "http/TPortText.h"
@@ -18,17 +19,15 @@
 namespace {
 
 constexpr int UsageError = 2;
-// A value is echoed up to this many characters: enough to recognise it, and a pasted page of
-// text does not fill the terminal.
-constexpr std::size_t EchoedCharacters = 80;
 const std::string Localhost = "localhost";
 // The loopback address is what "localhost" binds to, so it is taken as that choice.
 const std::string LoopbackAddress = "127.0.0.1";
 
+const std::string Program = "quorvane: ";
 const std::string MoreHelp = "Mehr dazu: quorvane --help\n";
 
 std::string MistakeText(const std::string& message) {
-    return "quorvane: " + message + "\n" + MoreHelp;
+    return Program + message + "\n" + MoreHelp;
 }
 
 TCommandLine Failure(const std::string& message) {
@@ -38,29 +37,24 @@ TCommandLine Failure(const std::string& message) {
     return result;
 }
 
-// The first EchoedCharacters characters of UTF-8 text, and "…" when there was more. Bytes that
-// are no UTF-8 count as one character each.
-std::string Echoed(const std::string& text) {
-    std::size_t characters = 0;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        const bool continuation = (static_cast<unsigned char>(text[index]) & 0xC0) == 0x80;
-        if (!continuation && characters++ == EchoedCharacters) {
-            return text.substr(0, index) + "…";
-        }
-    }
-    return text;
+// The first line of a mistake: `before`, the value in quotes and `after`. A value too long for
+// the line is shortened, so that a pasted page of text neither fills the terminal nor pushes
+// the rest of the line off its end.
+std::string ValueLine(const std::string& before, const std::string& value,
+                      const std::string& after) {
+    const std::size_t fixed = Columns(Program + before + "„“" + after);
+    return before + "„" + Shortened(value, TerminalColumns - fixed) + "“" + after;
 }
 
-std::string Quoted(const std::string& text) {
-    return "„" + Echoed(text) + "“";
-}
-
-// "--name=value" or "--name value"; false when the argument is not this option.
+// "--name=value" or "--name value"; false when the argument is not this option. An argument
+// after the name that begins with "--" is the next option (or the end of the options), so the
+// value is missing then: "--bind --start" forgot the address. A value that does begin so can
+// still be given after "=".
 bool TakeValue(const std::string& name, const std::vector<std::string>& arguments,
                std::size_t& index, std::optional<std::string>& value) {
     const std::string& argument = arguments[index];
     if (argument == name) {
-        if (index + 1 < arguments.size()) {
+        if (index + 1 < arguments.size() && arguments[index + 1].rfind("--", 0) != 0) {
             value = arguments[++index];
         }
         return true;
@@ -77,8 +71,8 @@ std::optional<std::string> PortMistake(const std::string& text) {
         (void)PortFromText(text);
         return std::nullopt;
     } catch (const EConvertError&) {
-        return "--port: " + Quoted(text) +
-               " ist weder eine Portnummer von 0 bis 65535 noch ein bekannter Dienstname";
+        return ValueLine("--port: ", text, " ist weder Portnummer noch Dienstname") +
+               "\nErlaubt sind 0 bis 65535 oder ein Dienstname aus /etc/services wie http";
     }
 }
 
@@ -87,8 +81,8 @@ std::optional<std::string> BaudMistake(const std::string& text) {
     if (std::find(rates.begin(), rates.end(), text) != rates.end()) {
         return std::nullopt;
     }
-    return "--baud: " + Quoted(text) + " ist keine der Baudraten " + rates.front() + ", " +
-           rates[1] + ", … " + rates.back() + " (siehe „Baud Rate“)";
+    return ValueLine("--baud: ", text, " ist keine der Baudraten von „Baud Rate“") +
+           "\nZur Wahl stehen: " + rates.front() + ", " + rates[1] + ", … " + rates.back();
 }
 
 // The item of "IP-Adresse" that a --bind value stands for.
@@ -114,29 +108,28 @@ bool MayBeOffered(const std::string& text) {
 }
 
 std::string ChoicesText(const std::vector<std::string>& offered) {
-    std::string choices;
+    std::vector<std::string> choices;
     for (const std::string& item : offered) {
-        choices += (choices.empty() ? "" : ", ") + item;
-        if (item == Localhost) {
-            choices += " (auch " + LoopbackAddress + ")";
-        }
+        choices.push_back(item == Localhost ? item + " (auch " + LoopbackAddress + ")" : item);
     }
-    return "Zur Wahl stehen: " + choices;
+    return WrappedList("Zur Wahl stehen: ", choices);
 }
 
 // The message for a --bind value that is none of `offered`, the items of "IP-Adresse".
 std::string RefusedBindText(const std::string& value, const std::vector<std::string>& offered) {
     const std::string what =
-        IsDottedIpv4(value) ? " ist keine Adresse dieses Rechners\n" : " ist keine IPv4-Adresse\n";
-    return "--bind: " + Quoted(value) + what + ChoicesText(offered);
+        IsDottedIpv4(value) ? " ist keine Adresse dieses Rechners" : " ist keine IPv4-Adresse";
+    return ValueLine("--bind: ", value, what) + "\n" + ChoicesText(offered);
 }
 
 // The message for an address that was waited for in vain.
 std::string NeverOfferedText(const std::string& value, const std::vector<std::string>& offered,
                              std::chrono::milliseconds waited) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waited).count();
-    return "--bind: " + Quoted(value) + " ist auch nach " + std::to_string(seconds) +
-           " s keine Adresse dieses Rechners\n" + ChoicesText(offered);
+    return ValueLine("--bind: ", value,
+                     " ist auch nach " + std::to_string(seconds) +
+                         " s keine Adresse dieses Rechners") +
+           "\n" + ChoicesText(offered);
 }
 
 // The items the window offers in "IP-Adresse": the host's addresses, then localhost.
@@ -190,7 +183,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments, THostLo
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
         if (optionsEnded) {
-            return Failure("unerwartetes Argument " + Quoted(argument));
+            return Failure(ValueLine("unerwartetes Argument ", argument, ""));
         }
         if (argument == "--") {
             optionsEnded = true;
@@ -245,9 +238,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments, THostLo
             return Failure("--start nimmt keinen Wert");
         }
         if (argument.size() > 1 && argument.front() == '-') {
-            return Failure("unbekannte Option " + Quoted(argument));
+            return Failure(ValueLine("unbekannte Option ", argument, ""));
         }
-        return Failure("unerwartetes Argument " + Quoted(argument));
+        return Failure(ValueLine("unerwartetes Argument ", argument, ""));
     }
     // Last, so that the host is looked up only for a call that is otherwise fine.
     if (result.Options.Bind && *result.Options.Bind != Localhost &&
@@ -287,9 +280,9 @@ TCommandLine UnreachableDisplay(const TEnvironment& environment) {
 std::string StartOptionsHelp() {
     return "Aufruf: quorvane [OPTION …]\n"
            "\n"
-           "Stellt die Crosstrainer-Anzeige im Netzwerk bereit. Ohne Optionen öffnet sich das\n"
-           "Fenster wie gewohnt; mit ihnen füllt es seine Felder selbst und startet auf Wunsch\n"
-           "gleich den Server.\n"
+           "Stellt die Crosstrainer-Anzeige im Netzwerk bereit. Ohne Optionen öffnet sich\n"
+           "das Fenster wie gewohnt; mit ihnen füllt es seine Felder selbst und startet\n"
+           "auf Wunsch gleich den Server.\n"
            "\n"
            "  --bind ADRESSE   „IP-Adresse“ wählen: localhost (auch 127.0.0.1) oder eine\n"
            "                   Adresse dieses Rechners\n"

@@ -56,9 +56,29 @@ endif()
 quorvane_gzip(${_changelog} ${_package_docs}/changelog.gz)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/quorvane.1.in ${_package_docs}/quorvane.1 @ONLY)
 quorvane_gzip(${_package_docs}/quorvane.1 ${_package_docs}/quorvane.1.gz)
+# The README too, where a Debian user looks for the program's documentation.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+quorvane_gzip(${PROJECT_SOURCE_DIR}/README.md ${_package_docs}/README.md.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${_package_docs}/changelog.gz
+              ${_package_docs}/README.md.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvane)
 install(FILES ${_package_docs}/quorvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The same sources give the same package: every time in it is that of the latest changelog
+# entry, as dpkg-buildpackage has it, unless SOURCE_DATE_EPOCH is set already. CPack reads it
+# from its own environment, so the project's CPack file sets it there.
+file(STRINGS ${_changelog} _trailers REGEX "^ -- .*>  ")
+list(GET _trailers 0 _latest_trailer)
+string(REGEX REPLACE "^ -- .*>  " "" _latest_date "${_latest_trailer}")
+execute_process(COMMAND date -u -d "${_latest_date}" +%s
+                OUTPUT_VARIABLE QUORVANE_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/CPackProjectConfig.cmake.in
+               ${_package_docs}/CPackProjectConfig.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${_package_docs}/CPackProjectConfig.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/CPackPermissions.cmake)
+# xz, as dpkg-deb packs by default.
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 # cpack packs what is built; `make package` and the package test build the program first, so
 # packing does not build every test as well.

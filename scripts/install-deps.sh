@@ -16,6 +16,8 @@ test=("${build[@]}" chromium firefox-esr fonts-dejavu-core)
 test+=(xvfb libxcb1-dev locales-all)
 # xmllint: the dashboard test validates the saved training file against its schema.
 test+=(libxml2-utils)
+# desktop-file-validate: the install test checks the desktop entry with it.
+test+=(desktop-file-utils)
 # The board's firmware: avr-gcc and avr-libc build it, binutils-avr gives avr-objcopy and
 # avr-size; avrdude uploads it to the board.
 firmware=(make gcc-avr avr-libc binutils-avr avrdude)
@@ -25,6 +27,9 @@ test+=(gcc-avr avr-libc binutils-avr libsimavr-dev)
 # runs on the files that `file` calls executables. libcap2-bin: getcap, setcap. lintian: the
 # package test checks the package with Debian's own rules.
 packaging=(dpkg-dev file libcap2-bin lintian)
+# hardening-check (devscripts): the package test checks that the program was built hardened.
+# desktop-file-validate: the package test checks the desktop entry with it.
+packaging+=(devscripts desktop-file-utils)
 package=("${build[@]}" "${packaging[@]}")
 ci=("${test[@]}" "${packaging[@]}" clang libclang-rt-14-dev)
 # linux-perf: the benchmark counts the servers' system calls with perf stat.

@@ -61,8 +61,10 @@ public:
         FSwapper = std::jthread([this](std::stop_token stop) {
             while (!stop.stop_requested()) {
                 for (const std::string* source : {&FPipe, &FPage}) {
-                    ::link(source->c_str(), FSwap.c_str());
-                    ::rename(FSwap.c_str(), FName.c_str());
+                    // Without the link there is nothing to swap in; the next round tries again.
+                    if (::link(source->c_str(), FSwap.c_str()) == 0) {
+                        ::rename(FSwap.c_str(), FName.c_str());
+                    }
                 }
             }
         });

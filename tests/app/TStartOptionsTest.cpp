@@ -97,9 +97,13 @@ void TStartOptionsTest::commandLineIsReadOrRefused_data() {
         << "Aufruf: quorvane";
     QTest::newRow("port too large")
         << QStringList{"--port", "70000"} << 2 << none << none << false
-        << "quorvane: --port: „70000“ ist weder eine Portnummer von 0 bis 65535";
-    QTest::newRow("negative port") << QStringList{"--port=-1"} << 2 << none << none << false
-                                   << "„-1“ ist weder eine Portnummer";
+        << "quorvane: --port: „70000“ ist weder Portnummer noch Dienstname\n"
+           "Erlaubt sind 0 bis 65535 oder ein Dienstname aus /etc/services wie http\n";
+    QTest::newRow("negative port")
+        << QStringList{"--port=-1"} << 2 << none << none << false << "„-1“ ist weder Portnummer";
+    // One dash is no option of this program, so the argument is the value.
+    QTest::newRow("negative port as the next argument")
+        << QStringList{"--port", "-1"} << 2 << none << none << false << "„-1“ ist weder Portnummer";
     QTest::newRow("port with a blank")
         << QStringList{"--port", "80 "} << 2 << none << none << false << "„80 “ ist weder";
     QTest::newRow("port without value") << QStringList{"--start", "--port"} << 2 << none << none
@@ -108,6 +112,19 @@ void TStartOptionsTest::commandLineIsReadOrRefused_data() {
         << QStringList{"--bind"} << 2 << none << none << false << "--bind braucht eine Adresse";
     QTest::newRow("empty bind") << QStringList{"--bind="} << 2 << none << none << false
                                 << "--bind braucht eine Adresse";
+    // An option where the value belongs: the value was forgotten, the option is no address.
+    QTest::newRow("bind followed by an option")
+        << QStringList{"--bind", "--start"} << 2 << none << none << false
+        << "quorvane: --bind braucht eine Adresse, zum Beispiel --bind localhost\n";
+    QTest::newRow("bind followed by the end of options")
+        << QStringList{"--bind", "--", "--start"} << 2 << none << none << false
+        << "--bind braucht eine Adresse";
+    QTest::newRow("port followed by an option")
+        << QStringList{"--port", "--start"} << 2 << none << none << false
+        << "--port braucht eine Portnummer";
+    QTest::newRow("an option as the value after an equals sign")
+        << QStringList{"--bind=--start"} << 2 << none << none << false
+        << "„--start“ ist keine IPv4-Adresse";
     QTest::newRow("start with a value")
         << QStringList{"--start=yes"} << 2 << none << none << false << "--start nimmt keinen Wert";
     QTest::newRow("unknown option") << QStringList{"--verbose"} << 2 << none << none << false
@@ -203,19 +220,24 @@ void TStartOptionsTest::localhostNeedsNoLookup() {
     }
 }
 
+// A value is echoed as far as its line has room within 80 columns, so that a pasted page of text
+// neither fills the terminal nor pushes the rest of the line off its end.
 void TStartOptionsTest::longValuesAreEchoedShortened_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("echoed");
     const QString tenKilobytes(10 * 1024, QLatin1Char('9'));
-    const QString eighty(80, QLatin1Char('9'));
-    QTest::newRow("address") << QStringList{"--bind", tenKilobytes} << eighty + "…";
-    QTest::newRow("port") << QStringList{"--port", tenKilobytes} << eighty + "…";
-    QTest::newRow("option") << QStringList{"--" + tenKilobytes} << "--" + eighty.left(78) + "…";
-    QTest::newRow("argument") << QStringList{tenKilobytes} << eighty + "…";
+    const auto nines = [](int count) { return QString(count, QLatin1Char('9')); };
+    // "quorvane: --bind: „“ ist keine IPv4-Adresse" leaves 37 columns.
+    QTest::newRow("address") << QStringList{"--bind", tenKilobytes} << nines(36) + "…";
+    QTest::newRow("address that fills its line") << QStringList{"--bind", nines(37)} << nines(37);
+    QTest::newRow("address one longer") << QStringList{"--bind", nines(38)} << nines(36) + "…";
+    // "quorvane: --port: „“ ist weder Portnummer noch Dienstname" leaves 23.
+    QTest::newRow("port") << QStringList{"--port", tenKilobytes} << nines(22) + "…";
+    QTest::newRow("option") << QStringList{"--" + tenKilobytes} << "--" + nines(47) + "…";
+    QTest::newRow("argument") << QStringList{tenKilobytes} << nines(45) + "…";
     // Characters, not bytes: "ü" takes two.
     QTest::newRow("umlauts") << QStringList{"--bind", QString(100, QChar(0xFC))}
-                             << QString(80, QChar(0xFC)) + "…";
-    QTest::newRow("exactly 80") << QStringList{"--bind", eighty} << eighty;
+                             << QString(36, QChar(0xFC)) + "…";
 }
 
 void TStartOptionsTest::longValuesAreEchoedShortened() {
@@ -225,8 +247,9 @@ void TStartOptionsTest::longValuesAreEchoedShortened() {
     QCOMPARE(result.ExitCode, std::optional<int>(2));
     const QString text = QString::fromStdString(result.Message);
     const QString quoted = QStringLiteral("„") + echoed + QStringLiteral("“");
-    QVERIFY2(text.contains(quoted), qPrintable(text));
-    QVERIFY2(text.size() < 300, qPrintable(text));
+    const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
+    QVERIFY2(firstLine.contains(quoted), qPrintable(text));
+    QVERIFY2(firstLine.size() <= 80, qPrintable(firstLine));
 }
 
 void TStartOptionsTest::noDisplayIsReported_data() {
@@ -271,7 +294,7 @@ void TStartOptionsTest::commandLineIsReadOrRefused() {
     const QString text = QString::fromStdString(result.Message);
     QVERIFY2(text.contains(message), qPrintable(text));
     if (exitCode == 2) {
-        // One line that names the mistake, one that says where to read more.
+        // The lines that name the mistake, then one that says where to read more.
         QVERIFY2(text.endsWith(QStringLiteral("\nMehr dazu: quorvane --help\n")), qPrintable(text));
     }
     if (result.ExitCode) {
@@ -302,11 +325,17 @@ void TStartOptionsTest::serialLinkOptionsAreReadOrRefused_data() {
         << QStringList{"--serial"} << 2 << none << none << "--serial braucht ein Gerät";
     QTest::newRow("empty device") << QStringList{"--serial="} << 2 << none << none
                                   << "--serial braucht ein Gerät";
+    QTest::newRow("serial followed by an option") << QStringList{"--serial", "--baud", "9600"} << 2
+                                                  << none << none << "--serial braucht ein Gerät";
+    QTest::newRow("baud followed by an option")
+        << QStringList{"--baud", "--serial", "/dev/ttyUSB0"} << 2 << none << none
+        << "--baud braucht eine Baudrate";
     QTest::newRow("baud without a rate")
         << QStringList{"--baud"} << 2 << none << none << "--baud braucht eine Baudrate";
     QTest::newRow("a rate that is not offered")
         << QStringList{"--baud", "250000"} << 2 << none << none
-        << "--baud: „250000“ ist keine der Baudraten 110, 300, … 921600";
+        << "--baud: „250000“ ist keine der Baudraten von „Baud Rate“\n"
+           "Zur Wahl stehen: 110, 300, … 921600\n";
     QTest::newRow("a rate with a blank")
         << QStringList{"--baud", "9600 "} << 2 << none << none << "„9600 “ ist keine der Baudraten";
     QTest::newRow("a rate with leading zero")

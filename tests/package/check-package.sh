@@ -14,6 +14,8 @@ fi
 command -v runuser >/dev/null || fail "runuser is missing (util-linux)"
 command -v getcap >/dev/null || fail "getcap is missing (libcap2-bin)"
 command -v lintian >/dev/null || fail "lintian is missing (scripts/install-deps.sh package)"
+command -v hardening-check >/dev/null ||
+    fail "hardening-check is missing (devscripts; scripts/install-deps.sh package)"
 
 work=$(mktemp -d)
 chmod 755 "$work" # apt reads the package as its own user
@@ -42,7 +44,9 @@ request() {
 
 echo "--- building the package"
 started=$SECONDS
-cpack --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+# cpack gives the parts of the package file the rights of the umask, so it runs with the one
+# that `make package` uses.
+(umask 022 && cpack --config "$build_dir/CPackConfig.cmake" -B "$work/out") >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 package=$(echo "$work"/out/quorvane_*.deb)
 [[ -f $package ]] || fail "cpack made no quorvane_*.deb"
@@ -50,10 +54,47 @@ dpkg-deb --field "$package" Depends | grep -q 'libqt6widgets6' ||
     fail "the package does not depend on the Qt runtime: $(dpkg-deb --field "$package" Depends)"
 
 # Debian's own checks of a package, as an ordinary user (lintian advises against root). Every
-# error and warning fails the test; the informational notes do not.
+# error and warning fails the test, and of the informational notes those on hardening.
 echo "--- lintian"
-runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME=/ lintian --fail-on error,warning "$package" ||
+runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME=/ \
+    lintian --display-info --fail-on error,warning "$package" | tee "$work/lintian.log" ||
     fail "lintian finds errors or warnings in the package (lines E: and W: above)"
+! grep -q ' hardening-' "$work/lintian.log" || fail "lintian notes missing hardening (above)"
+
+# The program as packaged, built with Debian's hardening flags. Debian 12's C start files carry
+# no control-flow protection marks, so no program linked with them can be marked as protected,
+# although its own code is compiled so; that one check is left out.
+echo "--- hardening-check"
+dpkg-deb --extract "$package" "$work/unpacked"
+hardening-check --nocfprotection "$work/unpacked/usr/lib/quorvane/quorvane" ||
+    fail "the packaged program lacks hardening (lines with 'no' above)"
+
+# The same sources give the same package: built once more in another folder, at another time and
+# with a umask that would take every right from group and others, then packed as above, it must
+# not differ by a byte.
+echo "--- building the package again in another folder"
+source_dir=$(readlink -f "$(dirname "$0")/../..")
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"; }
+(
+    umask 077
+    cmake -S "$source_dir" -B "$work/again" -DQUORVANE_BUILD_TESTS=OFF \
+        -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" \
+        -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" \
+        -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" &&
+        cmake --build "$work/again" -j2 --target quorvane quorvane_htdocs &&
+        umask 022 && cpack --config "$work/again/CPackConfig.cmake" -B "$work/again-out"
+) >"$work/again.log" 2>&1 || { tail -n 50 "$work/again.log" >&2; fail "the second build failed"; }
+again=$(echo "$work"/again-out/quorvane_*.deb)
+first_sum=$(sha256sum <"$package")
+again_sum=$(sha256sum <"$again")
+echo "sha256 ${first_sum%% *} $(basename "$package")"
+echo "sha256 ${again_sum%% *} (again)"
+if [[ $first_sum != "$again_sum" ]]; then
+    diff <(dpkg-deb --contents "$package") <(dpkg-deb --contents "$again") >&2 || true
+    dpkg-deb --extract "$again" "$work/again-unpacked"
+    diff -r "$work/unpacked" "$work/again-unpacked" >&2 || true
+    fail "two builds of the same sources give different packages (differences above)"
+fi
 
 echo "--- installing $(basename "$package")"
 installed=true
