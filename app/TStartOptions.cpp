@@ -266,14 +266,17 @@ TCommandLine UnreachableDisplay(const TEnvironment& environment) {
     std::string named;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         if (IsSet(environment, name)) {
-            named +=
-                (named.empty() ? "" : ", ") + std::string(name) + "=" + Echoed(environment(name));
+            named += (named.empty() ? "" : ", ") + std::string(name) + "=" + environment(name);
         }
     }
     TCommandLine result;
     result.ExitCode = UsageError;
-    result.Message = "quorvane: kein Bildschirm erreichbar" +
-                     (named.empty() ? std::string() : " (" + named + ")") + "\n" + NoDisplayWayOut;
+    const std::string lead = "quorvane: kein Bildschirm erreichbar";
+    result.Message =
+        lead +
+        (named.empty() ? std::string()
+                       : " (" + Shortened(named, TerminalColumns - Columns(lead + " ()")) + ")") +
+        "\n" + NoDisplayWayOut;
     return result;
 }
 

@@ -73,7 +73,7 @@ void TCommandLineWidthTest::everyLineFitsEightyColumns_data() {
     QTest::newRow("long stray argument") << QStringList{long1k} << 2;
     QTest::newRow("long argument after the end") << QStringList{"--", long1k} << 2;
     QTest::newRow("long name as the address") << QStringList{"--bind", long1k} << 2;
-    QTest::newRow("another host's address") << QStringList{"--bind", "192.168.254.254"} << 2;
+    QTest::newRow("loopback address never offered") << QStringList{"--bind", "127.0.0.5"} << 2;
 }
 
 void TCommandLineWidthTest::everyLineFitsEightyColumns() {
@@ -90,7 +90,7 @@ void TCommandLineWidthTest::everyLineFitsEightyColumns() {
 // after the first set in under the first choice.
 void TCommandLineWidthTest::choicesWrapUnderTheFirst() {
     FakeHostLookup lookup("testhost", true, ManyAddresses());
-    const TCommandLine result = ParseCommandLine({"--bind", "192.168.254.254"}, lookup);
+    const TCommandLine result = ParseCommandLine({"--bind", "127.0.0.5"}, lookup);
     const QStringList lines = QString::fromStdString(result.Message).split(QLatin1Char('\n'));
     QVERIFY2(lines.size() > 4, qPrintable(lines.join(QLatin1Char('\n'))));
     QVERIFY(lines[1].startsWith(QStringLiteral("Zur Wahl stehen: 192.168.255.100, ")));
