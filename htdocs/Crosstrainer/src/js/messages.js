@@ -9,6 +9,8 @@ function setzeZustand(zustand, text) {
     document.body.className = zustand === 'live' ? '' : 'alt';
     if (zustand === 'live') {
         fehlschlaegeInFolge = 0;
+        serverAntwortet = false;
+        datenAbgelehnt = false;
         serverUnerreichbar(false);
     }
 }
@@ -38,8 +40,11 @@ var FEHLSCHLAEGE_VOR_PRUEFUNG = 3;
 var fehlschlaegeInFolge = 0;
 var pruefungLaeuft = false;
 var letztePruefung = -Infinity;
-// Set once the server answered while the training data did not come: true for the rest of this
-// page's life, since it is the browser that refuses, and the browser stays the same.
+// Whether the server answered the last time the page asked for itself.
+var serverAntwortet = false;
+// Set once the server answered on another port than 80 while the training data did not come,
+// in a browser that may refuse it there: for the rest of this page's life, since it is the
+// browser that refuses, and the browser stays the same.
 var datenAbgelehnt = false;
 
 function holeOhneAuswertung(adresse, optionen, fertig) {
@@ -64,10 +69,11 @@ function pruefeServer() {
     letztePruefung = jetzt;
     holeOhneAuswertung(location.pathname, {}, function (erreicht) {
         pruefungLaeuft = false;
-        if (erreicht && fehlschlaegeInFolge >= FEHLSCHLAEGE_VOR_PRUEFUNG) {
-            datenAbgelehnt = true;
-            zeigeFehler(false, false);
-        }
+        // Values that came meanwhile have said all.
+        if (fehlschlaegeInFolge < FEHLSCHLAEGE_VOR_PRUEFUNG) { return; }
+        serverAntwortet = erreicht;
+        datenAbgelehnt = erreicht && laeuftAufAnderemPortAls80() && !liestAntwortOhneStatuszeile();
+        zeigeVerbindungsfehler(false);
     });
 }
 
@@ -96,6 +102,10 @@ function serverUnerreichbar(ja) {
 function zeigeFehler(unlesbar, hatteDaten) {
     if (zielAufPort80) { return; }
     if (!unlesbar) { fehlschlaegeInFolge++; }
+    zeigeVerbindungsfehler(unlesbar, hatteDaten);
+}
+
+function zeigeVerbindungsfehler(unlesbar, hatteDaten) {
     if (unlesbar) {
         serverUnerreichbar(false);
         setzeZustand('fehler', 'Keine Trainingsdaten');
@@ -114,15 +124,16 @@ function zeigeFehler(unlesbar, hatteDaten) {
         zeigeMeldung('fehler', 'Keine Verbindung zum Server', [
             absatz('Diese Seite muss über den Server des Programms geöffnet werden: ' +
                    'im Programm „Start“ drücken und dann „URL im Browser öffnen“.')]);
-    } else if (datenAbgelehnt && laeuftAufAnderemPortAls80() && !liestAntwortOhneStatuszeile()) {
+    } else if (datenAbgelehnt) {
         serverUnerreichbar(false);
         zeigeHinweisPort80();
-    } else if (datenAbgelehnt) {
+    } else if (serverAntwortet) {
         serverUnerreichbar(false);
         setzeZustand('fehler', 'Keine Trainingsdaten');
         zeigeMeldung('fehler', 'Keine Trainingsdaten', [
             absatz('Der Server antwortet, aber die Trainingsdaten kommen nicht an. Neuer ' +
                    'Versuch jede Sekunde.')]);
+        pruefeServer();
     } else {
         serverUnerreichbar(true);
         setzeZustand('fehler', 'Keine Verbindung');
@@ -146,18 +157,16 @@ function zeigeHinweisPort80() {
         ereignis.preventDefault();
         oeffneAufPort80(ziel);
     });
-    var abhilfe = absatz('Abhilfe: Im Programm bei „Service-Nr.“ die Zahl 80 eintragen, „Stop“ ' +
-                         'und „Start“ drücken, dann ');
+    var abhilfe = absatz('Abhilfe: Im Programm bei „Service-Nr.“ die Zahl 80 eintragen, mit ' +
+                         '„Stop“ und „Start“ neu starten und dann öffnen: ');
     abhilfe.appendChild(verweis);
-    abhilfe.appendChild(document.createTextNode(' öffnen.'));
+    // Without the right to bind port 80, the program's event log says so and where to read on.
     zeigeMeldung('port', 'Trainingsdaten können nicht gelesen werden', [
         absatz('Dieser Browser lehnt die Trainingsdaten des Programms auf Port ' +
                location.port + ' ab: Er nimmt sie nur auf Port 80 an.'),
         abhilfe,
         absatz('Oder diese Seite in einem anderen Browser öffnen, etwa Firefox: Er liest ' +
-               'sie auf jedem Port.'),
-        absatz('Startet der Server auf Port 80 nicht, fehlt dem Programm die Berechtigung ' +
-               'dafür: siehe README, Port 80.', 'leise')]);
+               'sie auf jedem Port.')]);
 }
 
 // Going to the address on port 80 before the server listens there would end on the browser's
