@@ -9,8 +9,20 @@
 // program does (a status line and the file; the training data without one) but with the answers
 // each case needs: status lines of any length, a server that is gone, a connection reset. Only the
 // values' answer carries a status line here, so that Chromium reads it on this port as it reads
-// the program's on port 80. Each failed check is printed; the exit code is the number of engines
-// that failed.
+// the program's on port 80. In each engine:
+//   - the screen is kept on without a tap, also after a reload; a tap is asked for only where
+//     the browser refuses (Firefox set to block autoplay), and the tap then starts the video;
+//   - a 3,000-character first status line without spaces and a 200-character second one keep
+//     to one line each, at 1024x600, 1280x800 and 800x1280: the page no wider or higher than the
+//     screen, the figures as large and whole as with short lines, the chart with its room; a tap
+//     shows the whole line, and moves nothing;
+//   - old figures while the server is gone: dimmer, and at a contrast of at least 4.5:1;
+//   - Chromium's explanation of the refused training data fits every screen with its button;
+//     a reset connection (Firefox) and a stopped server (both) are never explained that way; the
+//     explanation's link to port 80 waits in the page until port 80 answers (where this script
+//     may bind port 80).
+// Each failed check is printed as a FAILED line; the exit code is the number of engines that
+// failed.
 
 const fs = require('fs');
 const net = require('net');
@@ -422,6 +434,45 @@ async function checkNoFalseBlame(engine, page, fixture) {
     }
 }
 
+// The hint's link to port 80, followed before the server listens there: the page stays, says that
+// it waits, and opens the address on port 80 once it answers, never the browser's error page.
+async function checkWayToPort80(engine, page, fixture) {
+    const port80 = new FixtureServer(fixture.page);
+    try {
+        await port80.listen(80);
+        await port80.stop();
+    } catch (error) {
+        process.stdout.write('SKIPPED ' + engine + ': the way to port 80, which cannot be bound here (' +
+                             error.code + ')\n');
+        return;
+    }
+    let triesOn80 = 0;
+    page.on('requestfailed', (request) => {
+        if (new URL(request.url()).port === '') { triesOn80++; }
+    });
+    fixture.data = 'bare';
+    await page.reload({ waitUntil: 'load', timeout: STEP_TIMEOUT_MS });
+    await waitUntil(page, 'port hint', () =>
+        document.getElementById('meldung').getAttribute('data-art') === 'port');
+    await page.click('#meldung a');
+    const until = Date.now() + STEP_TIMEOUT_MS;
+    while (triesOn80 < 2 && Date.now() < until) { await new Promise((r) => setTimeout(r, 100)); }
+    const waiting = await page.evaluate(() => ({
+        href: location.href, title: document.getElementById('meldung-titel').textContent }));
+    check(waiting.href === fixture.url && waiting.title === 'Warte auf den Server auf Port 80 …' &&
+          triesOn80 >= 2, engine + ': the way to port 80 waits in the page', { waiting, triesOn80 });
+    await port80.listen(80);
+    try {
+        await page.waitForFunction((target) => location.href === target,
+                                   { timeout: STEP_TIMEOUT_MS, polling: 100 },
+                                   'http://' + HOST + '/Crosstrainer/index.html');
+        await waitUntil(page, 'the page on port 80 loaded', () =>
+            document.readyState === 'complete' && !!document.getElementById('verbindung'));
+    } finally {
+        await port80.stop();
+    }
+}
+
 // One group of checks: a failed wait ends that group only, and the next starts from a fresh load.
 async function group(engine, page, fixture, checks) {
     try {
@@ -456,8 +507,40 @@ async function runEngine(engine, page, fixture) {
     });
     await group(engine, page, fixture, () => checkPortHint(engine, page, fixture));
     await group(engine, page, fixture, () => checkNoFalseBlame(engine, page, fixture));
+    if (engine === 'chromium') {
+        await group(engine, page, fixture, () => checkWayToPort80(engine, page, fixture));
+    }
     check(scriptErrors.length === 0, engine + ': no script errors', scriptErrors);
     return seen;
+}
+
+// A browser that refuses to play media without a gesture (Firefox set to block all autoplay):
+// only then does the page ask for a tap, and the tap starts the video.
+async function checkTapWhereRefused(fixture) {
+    const settings = BROWSERS.firefox;
+    const browser = await puppeteer.launch({
+        browser: settings.browser, executablePath: settings.executablePath, headless: true,
+        extraPrefsFirefox: Object.assign({ 'media.autoplay.default': 5 }, settings.extraPrefsFirefox),
+        defaultViewport: VIEWPORTS[1],
+    });
+    try {
+        const page = await browser.newPage();
+        await page.goto(fixture.url, { waitUntil: 'load', timeout: STEP_TIMEOUT_MS });
+        await waitUntil(page, 'a tap asked for', () =>
+            document.getElementById('wach').getAttribute('data-zustand') === 'aus' &&
+            getComputedStyle(document.getElementById('wach')).visibility === 'visible');
+        const refused = await keepAwakeState(page);
+        check(refused.note === 'Tippen, damit der Bildschirm anbleibt' && refused.paused,
+              'firefox blocking autoplay: a tap asked for', refused);
+        await page.click('#wert-Strecke');
+        const tapped = await waitForAwake(page, 'keep-awake after the tap');
+        check(tapped.note === 'Bildschirm bleibt an', 'firefox blocking autoplay: the tap starts it',
+              tapped);
+    } catch (error) {
+        failures.push('firefox blocking autoplay: ' + String(error && error.message || error));
+    } finally {
+        await browser.close();
+    }
 }
 
 async function main() {
@@ -487,6 +570,11 @@ async function main() {
             failures.push(engine + ': ' + String(error && error.stack || error));
         } finally {
             await browser.close();
+            if (engine === 'firefox') {
+                if (!fixture.server.listening) { await fixture.listen(fixture.port); }
+                fixture.data = 'values';
+                await checkTapWhereRefused(fixture);
+            }
             await fixture.stop().catch(() => {});
         }
         if (failures.length > before) { failedEngines++; }
