@@ -216,7 +216,7 @@ async function checkStatusLines(engine, page, fixture) {
 
     // The whole line on a tap, over the page: nothing beneath moves, and another tap closes it.
     await page.setViewport(VIEWPORTS[0]);
-    const before = await measure(page);
+    const before = await showStatusLines(page, fixture, long1, long2);
     await page.click('#Statuszeile1');
     await waitUntil(page, 'whole status line shown', () => {
         const whole = document.getElementById('ganzer-text');
