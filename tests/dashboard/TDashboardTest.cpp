@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
@@ -35,8 +36,15 @@ double Number(const QString& text) {
     return QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 }
 
+// The program's own distance, from the small line beside the workout's figures.
+double ProgramDistance(const QJsonObject& seen) {
+    const auto match = QRegularExpression(QStringLiteral(" · ([0-9]+,[0-9]{2}) km · "))
+                           .match(seen[QStringLiteral("programLine")].toString());
+    return match.hasMatch() ? Number(match.captured(1)) : -1;
+}
+
 bool Matches(const QString& text, const char* pattern) {
-    return QRegularExpression(QRegularExpression::anchoredPattern(QLatin1String(pattern)))
+    return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)))
         .match(text)
         .hasMatch();
 }
@@ -106,6 +114,7 @@ private slots:
     void aWorkoutOnATabletOverPlainHttpOnPort80();
     void firefoxShowsTheValuesOnOtherPortsToo();
     void chromiumExplainsOtherPortsInGerman();
+    void aSilentDeviceIsShownOnTheTilesAndPausesTheWorkout();
 
 private:
     // What every rendered state must show: the inline styles and script of a file that comes
@@ -124,6 +133,8 @@ private:
     static void VerifyBackToTraining(const QJsonObject& back);
     // SAVED: the summary, and both files with every sample.
     static void VerifyWorkoutKept(const QJsonObject& saved, const QJsonObject& waiting);
+    // ASKED: "Weiter" with nothing saved asks first, and the training is kept.
+    static void VerifyAskedBeforeDiscarding(const QJsonObject& asked);
 };
 
 void TDashboardTest::initTestCase() {
@@ -178,6 +189,14 @@ void TDashboardTest::VerifyLiveValues(const QJsonObject& live, const QString& en
              QStringLiteral("Trainingszeit"));
     QCOMPARE(first[QStringLiteral("legend")].toString(),
              QStringLiteral("Strecke (km) Energie (kcal)"));
+    QCOMPARE(first[QStringLiteral("units")].toArray(),
+             (QJsonArray{QStringLiteral("km"), QStringLiteral("kcal"), QStringLiteral("km/h"),
+                         QStringLiteral("1/min")}));
+    // The figures count from the workout's start; the program's totals only in a small line.
+    QVERIFY2(Matches(first[QStringLiteral("programLine")].toString(),
+                     R"(Programm: \d\d:\d\d:\d\d · \d+,\d\d km · \d+,\d kcal)"),
+             Json(first));
+    QVERIFY2(Number(Value(first, "Strecke")) <= ProgramDistance(first), Json(first));
 
     // They advance with the window's tick and the wall clock.
     QVERIFY2(Number(Value(second, "Strecke")) > Number(Value(first, "Strecke")), Json(live));
@@ -266,10 +285,12 @@ void TDashboardTest::VerifyWorkoutKept(const QJsonObject& saved, const QJsonObje
     QVERIFY2(summary[QStringLiteral("messageShown")].toBool(), Json(summary));
     QVERIFY2(summary[QStringLiteral("summaryOnTop")].toBool(), Json(summary));
     const QString summaryText = summary[QStringLiteral("summaryText")].toString();
-    for (const QString& part : {QStringLiteral("Dauer"), QStringLiteral("Tempo im Mittel"),
-                                QStringLiteral("Puls im Mittel"), QStringLiteral("Puls höchstens"),
-                                QStringLiteral("TCX speichern"), QStringLiteral("CSV speichern"),
-                                QStringLiteral("Weiter"), QStringLiteral("Zurück zum Training")}) {
+    for (const QString& part :
+         {QStringLiteral("Dauer"), QStringLiteral(" km\n"), QStringLiteral(" kcal\n"),
+          QStringLiteral(" km/h\n"), QStringLiteral(" 1/min\n"), QStringLiteral("Tempo im Mittel"),
+          QStringLiteral("Puls im Mittel"), QStringLiteral("Puls höchstens"),
+          QStringLiteral("TCX speichern"), QStringLiteral("CSV speichern"),
+          QStringLiteral("Weiter"), QStringLiteral("Zurück zum Training")}) {
         QVERIFY2(summaryText.contains(part),
                  qPrintable(part + QStringLiteral(" is missing in: ") + summaryText));
     }
@@ -296,7 +317,9 @@ void TDashboardTest::VerifyWorkoutKept(const QJsonObject& saved, const QJsonObje
     }
     const QStringList first = csv[1].split(QLatin1Char(';'));
     const QStringList last = csv.last().split(QLatin1Char(';'));
-    QCOMPARE(last[1], Value(waiting, "Strecke"));
+    QVERIFY2(waiting[QStringLiteral("programLine")].toString().contains(
+                 QStringLiteral(" · ") + last[1] + QStringLiteral(" km")),
+             Json(waiting));
 
     // TCX: valid, one track point per sample, "Strecke" counted in kilometres and "Energie" in
     // kilocalories from the session's first sample on.
@@ -309,9 +332,14 @@ void TDashboardTest::VerifyWorkoutKept(const QJsonObject& saved, const QJsonObje
              "xmllint did not run: `make test` installs libxml2-utils");
     QVERIFY2(xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0,
              xmllint.readAllStandardError());
-    QCOMPARE(TcxTexts(tcx, QStringLiteral("Trackpoint")).size(), fetched);
+    // One track point per second: about one a second, each second once and in order.
+    const QStringList times = TcxTexts(tcx, QStringLiteral("Time"));
+    QVERIFY2(times.size() <= fetched && times.size() >= fetched / 2, qPrintable(tcx));
+    for (qsizetype i = 1; i < times.size(); ++i) {
+        QVERIFY2(times[i - 1] < times[i], qPrintable(times[i]));
+    }
     const QStringList distances = TcxTexts(tcx, QStringLiteral("DistanceMeters"));
-    QCOMPARE(distances.size(), fetched + 1);
+    QCOMPARE(distances.size(), times.size() + 1);
     const double metres = (Number(last[1]) - Number(first[1])) * 1000;
     QVERIFY2(qAbs(distances.first().toDouble() - metres) < 0.01, qPrintable(distances.first()));
     QCOMPARE(distances.last(), distances.first());
@@ -320,9 +348,20 @@ void TDashboardTest::VerifyWorkoutKept(const QJsonObject& saved, const QJsonObje
     QCOMPARE(calories.size(), 1);
     QVERIFY2(qAbs(calories.first().toDouble() - (Number(last[3]) - Number(first[3]))) <= 0.5 + 1e-9,
              qPrintable(calories.first()));
-    QCOMPARE(TcxTexts(tcx, QStringLiteral("HeartRateBpm")).size(), fetched);
+    QCOMPARE(TcxTexts(tcx, QStringLiteral("HeartRateBpm")).size(), times.size());
     QCOMPARE(TcxTexts(tcx, QStringLiteral("MaximumHeartRateBpm")),
              QStringList{QStringLiteral("92")});
+}
+
+void TDashboardTest::VerifyAskedBeforeDiscarding(const QJsonObject& asked) {
+    const QJsonObject question = asked[QStringLiteral("question")].toObject();
+    VerifyRendered(question);
+    QVERIFY2(question[QStringLiteral("summaryText")].toString().contains(
+                 QStringLiteral("Training verwerfen?")),
+             Json(question));
+    QVERIFY2(asked[QStringLiteral("kept")].toObject()[QStringLiteral("rows")].toInt() >= 8,
+             Json(asked));
+    QCOMPARE(asked[QStringLiteral("focus")].toString(), QStringLiteral("weiter"));
 }
 
 // The page asked nothing of any other origin, raised no script error, and the script ended well.
@@ -396,7 +435,13 @@ void TDashboardTest::aWorkoutOnATabletOverPlainHttpOnPort80() {
 
     // Meanwhile the training is ended, both files saved, and a new one begun.
     QVERIFY2(browser.WaitFor(QStringLiteral("NEW"), StepTimeoutMs), browser.Diagnostics());
+    VerifyAskedBeforeDiscarding(browser.Event(QStringLiteral("ASKED")));
     VerifyWorkoutKept(browser.Event(QStringLiteral("SAVED")), waiting);
+    // The new training starts with nothing counted.
+    const QJsonObject fresh =
+        browser.Event(QStringLiteral("NEW"))[QStringLiteral("fresh")].toObject();
+    QCOMPARE(Value(fresh, "Trainingzeit"), QStringLiteral("--:--:--"));
+    QCOMPARE(Value(fresh, "Strecke"), QStringLiteral("–"));
     QVERIFY(IsPng(Screenshot(engine, "dashboard-zusammenfassung.png")));
     if (QTest::currentTestFailed()) {
         return;
@@ -408,8 +453,15 @@ void TDashboardTest::aWorkoutOnATabletOverPlainHttpOnPort80() {
     QVERIFY2(browser.WaitFor(QStringLiteral("DONE"), StepTimeoutMs), browser.Diagnostics());
     const QJsonObject resumed =
         browser.Event(QStringLiteral("RESUMED"))[QStringLiteral("resumed")].toObject();
-    QVERIFY2(Number(Value(resumed, "Strecke")) > Number(Value(waiting, "Strecke")), Json(resumed));
+    // The program counts on; the new workout from its own start.
+    QVERIFY2(ProgramDistance(resumed) > ProgramDistance(waiting), Json(resumed));
+    QVERIFY2(Number(Value(resumed, "Strecke")) < ProgramDistance(resumed) / 2, Json(resumed));
     QVERIFY(!resumed[QStringLiteral("messageShown")].toBool());
+    const QJsonObject displaced =
+        browser.Event(QStringLiteral("RESUMED"))[QStringLiteral("displaced")].toObject();
+    QCOMPARE(displaced[QStringLiteral("storageWarning")].toString(),
+             QStringLiteral("Nicht gespeichert: Ein anderer Tab hat das Training übernommen."));
+    VerifyRendered(displaced);
 
     VerifyPageStayedAtHome(browser);
     if (QTest::currentTestFailed()) {
@@ -478,6 +530,62 @@ void TDashboardTest::chromiumExplainsOtherPortsInGerman() {
 
     // The page did ask for the training data; it was the browser that refused the answer.
     QTRY_VERIFY(AnyStartsWith(fixture->LogTexts(), "Pfad: /Crosstrainer/daten.mc"));
+}
+
+// The program reading a simulated device on a pseudo-terminal; Firefox reads it on any port.
+void TDashboardTest::aSilentDeviceIsShownOnTheTilesAndPausesTheWorkout() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString link = folder.filePath(QStringLiteral("crosstrainer"));
+    QProcess device;
+    device.start(QStringLiteral(QUORVANE_DEVICE_SIM),
+                 {QStringLiteral("--takt"), QStringLiteral("200"), link});
+    QByteArray said;
+    while (!said.contains("Gerät bereit:") && device.waitForReadyRead(StepTimeoutMs)) {
+        said += device.readAllStandardOutput();
+    }
+    QVERIFY2(said.contains("Gerät bereit:"), said.constData());
+    const auto stopDevice = qScopeGuard([&device] {
+        device.kill();
+        device.waitForFinished(StepTimeoutMs);
+    });
+
+    const auto fixture = std::make_unique<WindowFixture>(
+        std::make_shared<FakeHostLookup>("testhost", true, std::vector<std::string>{"192.0.2.10"}),
+        QUORVANE_DIST_DIR, link.toStdString());
+    fixture->Window->show();
+    const std::string connected = "Gerät " + link.toStdString() + " verbunden";
+    QTRY_VERIFY_WITH_TIMEOUT(AnyStartsWith(fixture->LogTexts(), connected), StepTimeoutMs);
+    fixture->SelectLocalhost();
+    fixture->Button("BtnStartServer")->click();
+    QVERIFY(fixture->Window->TcpServer().Active());
+    const QString port = QString::number(fixture->Window->TcpServer().BoundPort());
+    BrowserCheck browser(QStringLiteral("firefox"), QStringLiteral("device"),
+                         QStringLiteral("http://localhost:%1/Crosstrainer/index.html").arg(port));
+    QVERIFY2(browser.WaitFor(QStringLiteral("SENDING"), StartTimeoutMs), browser.Diagnostics());
+
+    device.write("stumm\n");
+    QVERIFY2(browser.WaitFor(QStringLiteral("SILENT"), StepTimeoutMs), browser.Diagnostics());
+    const QJsonObject silentReport = browser.Event(QStringLiteral("SILENT"));
+    const QJsonObject silent = silentReport[QStringLiteral("silent")].toObject();
+    const QJsonObject later = silentReport[QStringLiteral("later")].toObject();
+    VerifyRendered(silent);
+    QCOMPARE(silent[QStringLiteral("deviceNote")].toString(), QStringLiteral("Gerät sendet nicht"));
+    QVERIFY2(silent[QStringLiteral("deviceNoteOnTop")].toBool(), Json(silent));
+    // A pause: the workout's time stands while the program repeats the device's last values.
+    QCOMPARE(Value(later, "Trainingzeit"), Value(silent, "Trainingzeit"));
+    QCOMPARE(Value(later, "Strecke"), Value(silent, "Strecke"));
+
+    device.write("senden\n");
+    QVERIFY2(browser.WaitFor(QStringLiteral("SENDING_AGAIN"), StepTimeoutMs),
+             browser.Diagnostics());
+    const QJsonObject again =
+        browser.Event(QStringLiteral("SENDING_AGAIN"))[QStringLiteral("again")].toObject();
+    QCOMPARE(again[QStringLiteral("deviceNote")].toString(), QString());
+    VerifyPageStayedAtHome(browser);
+
+    device.write("ende\n");
+    QVERIFY(device.waitForFinished(StepTimeoutMs));
 }
 
 QTEST_MAIN(TDashboardTest)

@@ -3,7 +3,7 @@
 // what the rendered page shows. One driver for both: puppeteer-core speaks the DevTools protocol
 // to Chromium and WebDriver BiDi to Firefox.
 //
-//   node check-dashboard.cjs chromium|firefox live|values|hint <url> <output folder>
+//   node check-dashboard.cjs chromium|firefox live|values|hint|device <url> <output folder>
 //
 // Every observation goes to stdout as one line "<EVENT> <json>", so that the test that started
 // this script can act on the running server between the steps (stop it, start it again) and make
@@ -15,11 +15,16 @@
 //         (screenshots in landscape and portrait), RELOADED once a reload has brought the session
 //         back; once the server has gone, BACK after "Training beenden" was left again by its
 //         button and by Escape, RECORDING once the server is back and the same training grows,
-//         WAITING once the page shows that the server has gone again; then "Training beenden" and
-//         both files saved (SAVED, with a screenshot of the summary), "Weiter" (NEW), and RESUMED
-//         once values advance again and come also after a reload with damaged local storage.
+//         WAITING once the page shows that the server has gone again; then "Training beenden",
+//         "Weiter" asked about and kept (ASKED), both files saved (SAVED, with a screenshot of the
+//         summary), "Weiter" (NEW), and RESUMED once values advance again, the page has warned at
+//         once that another tab took storage over, and values come also after a reload with
+//         damaged local storage.
 // values: LIVE once the values appear and advance.
 // hint:   HINT once the page explains why it cannot read the training data.
+// device: with the program reading a simulated device, SENDING once its values advance; once the
+//         device has gone silent (the test tells it to), SILENT when the tiles say so and twice
+//         more when answers have come meanwhile; SENDING_AGAIN once it sends again.
 
 const fs = require('fs');
 const path = require('path');
@@ -80,11 +85,12 @@ async function observe(page) {
         for (const key of ['Trainingzeit', 'Strecke', 'Tempo', 'Energie', 'Puls']) {
             values[key] = text('wert-' + key);
         }
-        // Each value must lie inside its tile, and the page must fit the screen without scrolling.
+        // Each value with its unit must lie inside its tile, and the page must fit the screen
+        // without scrolling.
         const overflowing = [];
-        for (const value of document.querySelectorAll('.wert')) {
+        for (const value of document.querySelectorAll('.wertzeile')) {
             const inner = value.getBoundingClientRect();
-            const outer = value.parentNode.getBoundingClientRect();
+            const outer = value.closest('.wertfeld').getBoundingClientRect();
             if (inner.left < outer.left - 0.5 || inner.right > outer.right + 0.5 ||
                 inner.top < outer.top - 0.5 || inner.bottom > outer.bottom + 0.5) {
                 overflowing.push(value.id);
@@ -134,6 +140,13 @@ async function observe(page) {
         const root = document.scrollingElement;
         return {
             values,
+            units: [...document.querySelectorAll('.einheit')].map((unit) => unit.textContent),
+            programLine: text('programm'),
+            deviceNote: document.getElementById('geraet').hidden ? '' : text('geraet'),
+            deviceNoteOnTop: !document.getElementById('geraet').hidden &&
+                onTop(document.getElementById('geraet')),
+            storageWarning: document.getElementById('speicher-warnung').hidden ? ''
+                : text('speicher-warnung'),
             Statuszeile1: text('Statuszeile1'),
             Statuszeile2: text('Statuszeile2'),
             connection: document.getElementById('verbindung').getAttribute('data-zustand'),
@@ -334,6 +347,15 @@ async function runBackToTraining(page) {
 async function runKeepWorkout(page, fetched) {
     await page.click('#beenden');
     await waitUntil(page, 'summary shown', () => !document.getElementById('zusammenfassung').hidden);
+    // Nothing saved yet: "Weiter" asks first, and "Behalten" keeps the training.
+    await page.click('#weiter');
+    await waitUntil(page, 'asked before the training is given up', () =>
+        !document.getElementById('zf-frage').hidden);
+    const question = await observe(page);
+    await page.click('#behalten');
+    await waitUntil(page, 'question gone', () => document.getElementById('zf-frage').hidden);
+    report('ASKED', { question, kept: await storedSession(page),
+                      focus: await page.evaluate(() => document.activeElement.id) });
     const summary = await observe(page);
     await screenshot(page, 'dashboard-zusammenfassung.png');
     await page.click('#csv');
@@ -369,12 +391,21 @@ async function runLive(browser, page, origin, fetched) {
     await runKeepWorkout(page, fetched);
 
     // The test starts the server again now.
-    await waitUntil(page, 'values resume', (before) =>
+    await waitUntil(page, 'values resume', () =>
         document.getElementById('verbindung').getAttribute('data-zustand') === 'live' &&
         document.getElementById('meldung').hidden &&
-        document.getElementById('wert-Strecke').textContent !== before,
-        waiting.values.Strecke);
+        /^\d+[.,]\d\d$/.test(document.getElementById('wert-Strecke').textContent));
     const resumed = await observe(page);
+
+    // Another tab takes the stored training over: this page says at once that it stores no more.
+    await page.evaluate(() => {
+        const head = JSON.parse(localStorage.getItem('quorvane-training'));
+        head.seite = 'another tab';
+        localStorage.setItem('quorvane-training', JSON.stringify(head));
+    });
+    await waitUntil(page, 'warned that storage was taken over', () =>
+        !document.getElementById('speicher-warnung').hidden);
+    const displaced = await observe(page);
 
     // Stored data that this page did not write, from another version or damaged, must not stop
     // it: after a reload with such a training in storage the values come all the same.
@@ -387,7 +418,45 @@ async function runLive(browser, page, origin, fetched) {
     await waitUntil(page, 'values despite damaged storage', () =>
         document.getElementById('verbindung').getAttribute('data-zustand') === 'live' &&
         /^\d+[.,]\d\d$/.test(document.getElementById('wert-Strecke').textContent));
-    report('RESUMED', { resumed, origin });
+    report('RESUMED', { resumed, displaced, origin });
+}
+
+// Waits until `count` more answers of the program have reached the page.
+async function waitForAnswers(page, fetched, count, description) {
+    const until = fetched.count + count;
+    const started = Date.now();
+    while (fetched.count < until) {
+        if (Date.now() - started > STEP_TIMEOUT_MS) {
+            report('FAILED', { step: description, seen: await observe(page) });
+            throw new Error('no answers: ' + description);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+}
+
+async function runDevice(page, fetched) {
+    const advancing = async (description) => {
+        await waitUntil(page, description + ': values', () =>
+            document.getElementById('verbindung').getAttribute('data-zustand') === 'live' &&
+            document.getElementById('geraet').hidden &&
+            /^\d+[.,]\d\d$/.test(document.getElementById('wert-Strecke').textContent));
+        const seen = await observe(page);
+        await waitUntil(page, description + ': time advances', (before) =>
+            document.getElementById('wert-Trainingzeit').textContent !== before,
+            seen.values.Trainingzeit);
+        return observe(page);
+    };
+    report('SENDING', { sending: await advancing('device sends') });
+
+    // The test silences the device now.
+    await waitUntil(page, 'silence shown', () => !document.getElementById('geraet').hidden);
+    const silent = await observe(page);
+    await waitForAnswers(page, fetched, 3, 'answers while silent');
+    const later = await observe(page);
+    report('SILENT', { silent, later });
+
+    // The test lets the device send again.
+    report('SENDING_AGAIN', { again: await advancing('device sends again') });
 }
 
 async function runHint(page) {
@@ -401,8 +470,8 @@ async function runHint(page) {
 
 async function main() {
     const settings = BROWSERS[engine];
-    if (!settings || !['live', 'values', 'hint'].includes(mode) || !url || !outputFolder) {
-        process.stderr.write('usage: node check-dashboard.cjs chromium|firefox live|values|hint ' +
+    if (!settings || !['live', 'values', 'hint', 'device'].includes(mode) || !url || !outputFolder) {
+        process.stderr.write('usage: node check-dashboard.cjs chromium|firefox live|values|hint|device ' +
                              '<url> <output folder>\n');
         return 2;
     }
@@ -446,6 +515,8 @@ async function main() {
             await runLive(browser, page, origin, fetched);
         } else if (mode === 'values') {
             await runValues(page);
+        } else if (mode === 'device') {
+            await runDevice(page, fetched);
         } else {
             await runHint(page);
         }

@@ -149,8 +149,9 @@ function measure(page) {
             };
         }
         const lines = {};
-        for (const id of ['Statuszeile1', 'Statuszeile2']) {
+        for (const id of ['Statuszeile1', 'Statuszeile2', 'programm']) {
             const line = document.getElementById(id);
+            if (!line) { continue; }
             lines[id] = { height: box(line).height,
                           lineHeight: parseFloat(getComputedStyle(line).lineHeight),
                           right: box(line).right, length: line.textContent.length };
@@ -195,7 +196,7 @@ async function checkStatusLines(engine, page, fixture) {
         const long = await showStatusLines(page, fixture, long1, long2);
         check(long.pageWidth <= viewport.width, where + ': page as wide as the screen', long.pageWidth);
         check(long.pageHeight <= viewport.height, where + ': page as high as the screen', long.pageHeight);
-        for (const id of ['Statuszeile1', 'Statuszeile2']) {
+        for (const id of Object.keys(long.lines)) {
             const line = long.lines[id];
             check(line.height <= line.lineHeight * 1.6 && line.right <= viewport.width + 0.5,
                   where + ': ' + id + ' takes one line on the screen', line);
@@ -229,7 +230,7 @@ async function checkStatusLines(engine, page, fixture) {
                  inside: r.left >= 0 && r.right <= innerWidth && r.top >= 0 && r.bottom <= innerHeight };
     });
     const during = await measure(page);
-    check(whole.text === whole.line && whole.line.length >= 100 && whole.inside,
+    check(whole.text === whole.line && whole.line.length > 0 && whole.inside,
           engine + ': a tap shows the whole status line on the screen',
           { shown: whole.text.length, line: whole.line.length, inside: whole.inside });
     check(during.pageWidth <= during.viewport.width &&

@@ -1,35 +1,37 @@
 'use strict';
 
-// The chart of distance and energy.
+// The chart of distance and energy over the workout. Its points come from the workout's own
+// counting (workout.js): seconds, kilometres and kilocalories since the workout began.
 
 var MAX_PUNKTE = 1200;
-var verlauf = [];
-var abstand = 1;
 
-function merkePunkt(werte) {
-    var punkt = { t: sekunden(werte.Trainingzeit), s: zahl(werte.Strecke), e: zahl(werte.Energie) };
-    if (isNaN(punkt.t) || isNaN(punkt.s) || isNaN(punkt.e)) { return; }
-    var letzter = verlauf[verlauf.length - 1];
-    // A new program run starts again from zero.
-    if (letzter && (punkt.t < letzter.t || punkt.s < letzter.s)) { verlauf = []; letzter = null; abstand = 1; }
-    if (letzter && punkt.t === letzter.t) { verlauf[verlauf.length - 1] = punkt; return; }
-    // The points lie `abstand` seconds apart; only the latest may follow sooner, and it gives
-    // way to the next one until that is far enough from the one before.
-    var n = verlauf.length;
-    if (n >= 2 && verlauf[n - 1].t - verlauf[n - 2].t < abstand) {
-        verlauf[n - 1] = punkt;
+function neuerVerlauf() {
+    return { punkte: [], abstand: 1 };
+}
+
+// The chart with one more point. The points lie `abstand` seconds apart; only the latest may
+// follow sooner, and it gives way to the next one until that is far enough from the one before.
+// Beyond MAX_PUNKTE every second point goes, keeping the first and the latest: the whole workout
+// stays at one density, however long it runs.
+function mitPunkt(verlauf, punkt) {
+    var punkte = verlauf.punkte.slice();
+    var abstand = verlauf.abstand;
+    var n = punkte.length;
+    if (n >= 1 && punkt.t === punkte[n - 1].t) {
+        punkte[n - 1] = punkt;
+    } else if (n >= 2 && punkte[n - 1].t - punkte[n - 2].t < abstand) {
+        punkte[n - 1] = punkt;
     } else {
-        verlauf.push(punkt);
+        punkte.push(punkt);
     }
-    if (verlauf.length > MAX_PUNKTE) {
-        // Thin out evenly, keeping the first and the latest point: the whole training stays
-        // at one density, however long it runs.
+    if (punkte.length > MAX_PUNKTE) {
         var duenner = [];
-        for (var i = 0; i < verlauf.length - 1; i += 2) { duenner.push(verlauf[i]); }
-        duenner.push(verlauf[verlauf.length - 1]);
-        verlauf = duenner;
+        for (var i = 0; i < punkte.length - 1; i += 2) { duenner.push(punkte[i]); }
+        duenner.push(punkte[punkte.length - 1]);
+        punkte = duenner;
         abstand *= 2;
     }
+    return { punkte: punkte, abstand: abstand };
 }
 
 function runderOben(wert) {
@@ -42,16 +44,12 @@ function runderOben(wert) {
     return 10 * stufe;
 }
 
-function zahlText(wert) {
-    var text = String(+wert.toPrecision(6));
-    return dezimalzeichen === ',' ? text.replace('.', ',') : text;
-}
-
 function zeitText(s) {
-    var h = Math.floor(s / 3600), m = Math.floor(s / 60) % 60, r = s % 60;
+    var h = Math.floor(s / 3600), m = Math.floor(s / 60) % 60, r = Math.floor(s % 60);
     return (h > 0 ? h + ':' + (m < 10 ? '0' : '') : '') + m + ':' + (r < 10 ? '0' : '') + r;
 }
 
+// An SVG path in the chart's 1000 × 400 box; the distance as an area down to the axis.
 function kurve(punkte, feld, oben, t0, dauer, flaeche) {
     if (punkte.length === 0) { return ''; }
     var teile = [];
@@ -66,22 +64,26 @@ function kurve(punkte, feld, oben, t0, dauer, flaeche) {
     return teile.join(' ');
 }
 
-function zeichneVerlauf() {
-    if (verlauf.length === 0) {
-        element('kurve-Strecke').setAttribute('d', '');
-        element('kurve-Energie').setAttribute('d', '');
-        var achsen = ['achse-Strecke', 'achse-Energie', 'zeit-von', 'zeit-bis'];
-        for (var i = 0; i < achsen.length; i++) { element(achsen[i]).textContent = ''; }
-        return;
+// What the chart shows of a workout: both paths and the labels at its edges.
+function diagramm(verlauf, dezimalzeichen) {
+    var punkte = verlauf.punkte;
+    if (punkte.length === 0) {
+        return { strecke: '', energie: '', achseStrecke: '', achseEnergie: '', von: '', bis: '' };
     }
-    var t0 = verlauf[0].t;
-    var dauer = verlauf[verlauf.length - 1].t - t0;
-    var obenS = runderOben(verlauf[verlauf.length - 1].s);
-    var obenE = runderOben(verlauf[verlauf.length - 1].e);
-    element('kurve-Strecke').setAttribute('d', kurve(verlauf, 's', obenS, t0, dauer, true));
-    element('kurve-Energie').setAttribute('d', kurve(verlauf, 'e', obenE, t0, dauer, false));
-    element('achse-Strecke').textContent = zahlText(obenS) + ' km';
-    element('achse-Energie').textContent = zahlText(obenE) + ' kcal';
-    element('zeit-von').textContent = zeitText(t0);
-    element('zeit-bis').textContent = zeitText(t0 + dauer);
+    var t0 = punkte[0].t;
+    var dauer = punkte[punkte.length - 1].t - t0;
+    var obenS = runderOben(punkte[punkte.length - 1].s);
+    var obenE = runderOben(punkte[punkte.length - 1].e);
+    var zahlText = function (wert) {
+        var text = String(+wert.toPrecision(6));
+        return dezimalzeichen === ',' ? text.replace('.', ',') : text;
+    };
+    return {
+        strecke: kurve(punkte, 's', obenS, t0, dauer, true),
+        energie: kurve(punkte, 'e', obenE, t0, dauer, false),
+        achseStrecke: zahlText(obenS) + ' km',
+        achseEnergie: zahlText(obenE) + ' kcal',
+        von: zeitText(t0),
+        bis: zeitText(t0 + dauer)
+    };
 }

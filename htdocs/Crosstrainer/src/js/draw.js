@@ -1,73 +1,14 @@
 'use strict';
 
+// Draws a state of workout.js: the figures of the workout, the status lines, the connection,
+// the chart and the summary. Only what changed is touched, so that a selection, a focused button
+// or the size of a figure stays as it is.
+
 var ANZEIGE = ['Trainingzeit', 'Strecke', 'Tempo', 'Energie', 'Puls'];
 
 function element(id) { return document.getElementById(id); }
 
-function zeigeDaten(werte) {
-    hatteDaten = true;
-    zeigeWerte(werte);
-    setzeZustand('live', 'Verbunden');
-    zeigeMeldung(null);
-}
-
-function zeigeWerte(werte) {
-    for (var i = 0; i < ANZEIGE.length; i++) {
-        var schluessel = ANZEIGE[i];
-        var wert = hat(werte, schluessel) ? werte[schluessel].trim() : '';
-        setzeWert(element('wert-' + schluessel), wert === '' ? '–' : wert);
-    }
-    element('Statuszeile1').textContent = hat(werte, 'Statuszeile1') ? werte.Statuszeile1.trim() : '';
-    zeigeStatuszeile2(werte);
-    if (werte.Strecke && werte.Strecke.indexOf('.') >= 0) { dezimalzeichen = '.'; }
-    else if (werte.Strecke && werte.Strecke.indexOf(',') >= 0) { dezimalzeichen = ','; }
-    if (!sitzung.beendet) {
-        merkePunkt(werte);
-        zeichneVerlauf();
-    }
-}
-
-// The second status line comes only now and then: "Stz2S" brings a status text, "Stz2F"
-// an error, "Stz2" clears it. A response without one leaves the line as it is.
-function zeigeStatuszeile2(werte) {
-    var arten = ['Stz2S', 'Stz2F', 'Stz2'];
-    for (var i = 0; i < arten.length; i++) {
-        if (hat(werte, arten[i])) {
-            var zeile = element('Statuszeile2');
-            zeile.textContent = werte[arten[i]].trim();
-            zeile.setAttribute('data-art', arten[i]);
-            return;
-        }
-    }
-}
-
-function setzeWert(feld, text) {
-    if (feld.textContent === text) { return; }
-    feld.textContent = text;
-    passeAn(feld);
-}
-
-// The largest size at which the value fits its tile, so that it can be read from the
-// machine. A short placeholder is sized as if it had four characters, so that it does not
-// outgrow the values that follow it.
-function passeAn(feld) {
-    var rahmen = feld.parentNode;
-    var breite = rahmen.clientWidth;
-    var hoehe = rahmen.clientHeight;
-    if (breite <= 0 || hoehe <= 0) { return; }
-    feld.style.fontSize = '100px';
-    var zeichen = Math.max(1, feld.textContent.length);
-    var gemessen = (feld.getBoundingClientRect().width || 1) / zeichen * Math.max(4, zeichen);
-    var groesse = Math.min(100 * breite * 0.94 / gemessen, hoehe * 0.82);
-    feld.style.fontSize = Math.max(32, Math.floor(groesse)) + 'px';
-}
-
-function passeAlleAn() {
-    for (var i = 0; i < ANZEIGE.length; i++) { passeAn(element('wert-' + ANZEIGE[i])); }
-    zeichneVerlauf();
-}
-
-function dezimal(wert, stellen) {
+function dezimal(wert, stellen, dezimalzeichen) {
     var text = wert.toFixed(stellen);
     return dezimalzeichen === ',' ? text.replace('.', ',') : text;
 }
@@ -77,25 +18,165 @@ function dauerText(s) {
     return (h < 10 ? '0' : '') + h + ':' + (m < 10 ? '0' : '') + m + ':' + (r < 10 ? '0' : '') + r;
 }
 
-function zeigeZusammenfassung() {
-    var a = auswerten();
-    element('zf-Dauer').textContent = dauerText(a.dauer);
-    element('zf-Strecke').textContent = dezimal(a.strecke, 2) + ' km';
-    element('zf-Energie').textContent = dezimal(a.energie, 1) + ' kcal';
-    element('zf-Tempo').textContent = a.tempoAnzahl ? dezimal(a.tempoSumme / a.tempoAnzahl, 1) : '–';
-    element('zf-PulsMittel').textContent = a.pulsAnzahl ? String(Math.round(a.pulsSumme / a.pulsAnzahl)) : '–';
-    element('zf-PulsHoechst').textContent = a.pulsAnzahl ? String(Math.round(a.pulsHoechst)) : '–';
-    var leer = sitzung.zeilen.length === 0;
-    element('csv').disabled = leer;
-    element('tcx').disabled = leer;
+// The figures of a state: the workout's own, counted from its start, and the values of now.
+function anzeigeWerte(zustand) {
+    var a = zustand.auswertung;
+    var m = zustand.messwerte;
+    var dz = zustand.dezimalzeichen;
+    var gezaehlt = a.punkte.length > 0;
+    return {
+        Trainingzeit: gezaehlt ? dauerText(a.dauer) : '--:--:--',
+        Strecke: gezaehlt ? dezimal(a.strecke, 2, dz) : '–',
+        Energie: gezaehlt ? dezimal(a.energie, 1, dz) : '–',
+        Tempo: m && !isNaN(m.tempo) ? dezimal(m.tempo, 1, dz) : '–',
+        Puls: m && !isNaN(m.puls) ? String(Math.round(m.puls)) : '–'
+    };
+}
+
+// The program's own totals, small: "Programm: 00:40:12 · 19,77 km · 65,2 kcal".
+function programmZeile(zustand) {
+    var m = zustand.messwerte;
+    if (!m) { return ''; }
+    var teile = [isNaN(m.zeit) ? '–' : dauerText(m.zeit),
+                 (isNaN(m.strecke) ? '–' : dezimal(m.strecke, 2, zustand.dezimalzeichen)) + ' km',
+                 (isNaN(m.energie) ? '–' : dezimal(m.energie, 1, zustand.dezimalzeichen)) + ' kcal'];
+    return 'Programm: ' + teile.join(' · ');
+}
+
+function setzeText(feld, text) {
+    if (feld.textContent !== text) { feld.textContent = text; }
+}
+
+function setzeWert(feld, text) {
+    if (feld.textContent === text) { return; }
+    feld.textContent = text;
+    passeAn(feld);
+}
+
+// The largest size at which the value and its unit fit the tile, so that they can be read from
+// the machine. A short placeholder is sized as if it had four characters, so that it does not
+// outgrow the values that follow it.
+function passeAn(feld) {
+    var zeile = feld.parentNode;
+    var rahmen = zeile.parentNode;
+    var breite = rahmen.clientWidth;
+    var hoehe = rahmen.clientHeight;
+    if (breite <= 0 || hoehe <= 0) { return; }
+    zeile.style.fontSize = '100px';
+    var zeichen = Math.max(1, feld.textContent.length);
+    var wertBreite = feld.getBoundingClientRect().width || 1;
+    var gemessen = zeile.getBoundingClientRect().width + wertBreite / zeichen * Math.max(0, 4 - zeichen);
+    var groesse = Math.max(32, Math.floor(Math.min(100 * breite * 0.94 / gemessen, hoehe * 0.82)));
+    zeile.style.fontSize = groesse + 'px';
+    // The unit does not shrink below the page's smallest text: measured once more at this size.
+    var jetzt = zeile.getBoundingClientRect().width;
+    if (jetzt > breite * 0.94) {
+        zeile.style.fontSize = Math.max(32, Math.floor(groesse * breite * 0.94 / jetzt)) + 'px';
+    }
+}
+
+function passeAlleAn() {
+    for (var i = 0; i < ANZEIGE.length; i++) { passeAn(element('wert-' + ANZEIGE[i])); }
+}
+
+function zeichneVerlauf(zustand) {
+    var d = diagramm(zustand.auswertung.verlauf, zustand.dezimalzeichen);
+    element('kurve-Strecke').setAttribute('d', d.strecke);
+    element('kurve-Energie').setAttribute('d', d.energie);
+    setzeText(element('achse-Strecke'), d.achseStrecke);
+    setzeText(element('achse-Energie'), d.achseEnergie);
+    setzeText(element('zeit-von'), d.von);
+    setzeText(element('zeit-bis'), d.bis);
+}
+
+var SPEICHER_WARNUNG = {
+    verdraengt: 'Nicht gespeichert: Ein anderer Tab hat das Training übernommen.',
+    voll: 'Nicht gespeichert: Der Speicher des Browsers ist voll oder gesperrt.'
+};
+
+// The summary's texts: the same count as the tiles, with units.
+function zusammenfassung(zustand) {
+    var a = zustand.auswertung;
+    var dz = zustand.dezimalzeichen;
+    var leer = zustand.training.zeilen.length === 0;
+    return {
+        Dauer: dauerText(a.dauer),
+        Strecke: dezimal(a.strecke, 2, dz) + ' km',
+        Energie: dezimal(a.energie, 1, dz) + ' kcal',
+        Tempo: a.tempoAnzahl ? dezimal(a.tempoSumme / a.tempoAnzahl, 1, dz) + ' km/h' : '–',
+        PulsMittel: a.pulsAnzahl ? Math.round(a.pulsSumme / a.pulsAnzahl) + ' 1/min' : '–',
+        PulsHoechst: a.pulsAnzahl ? Math.round(a.pulsHoechst) + ' 1/min' : '–',
+        csv: !leer,
+        // A track needs a point: none when no sample could be counted.
+        tcx: a.punkte.length > 0,
+        hinweis: leer ? 'Es wurden keine Werte aufgezeichnet.'
+            : zustand.speicher === 'verdraengt' ? 'Das Training wird inzwischen in einem anderen ' +
+              'Tab gespeichert: Die Werte dieser Seite sind nur hier, bis sie neu geladen wird. ' +
+              'Jetzt speichern!'
+            : zustand.speicher ? 'Der Speicher des Browsers ist voll oder gesperrt: Die Werte ' +
+              'sind nur auf dieser Seite, bis sie neu geladen wird. Jetzt speichern!'
+            : ''
+    };
+}
+
+// The program's device sends nothing: the values it answers with are old.
+function geraetSendetNicht(zustand) {
+    return zustand.verbindung === 'live' && !!zustand.messwerte && zustand.messwerte.stumm;
+}
+
+function zeigeZusammenfassung(zustand) {
+    var texte = zusammenfassung(zustand);
+    var felder = ['Dauer', 'Strecke', 'Energie', 'Tempo', 'PulsMittel', 'PulsHoechst'];
+    for (var i = 0; i < felder.length; i++) { setzeText(element('zf-' + felder[i]), texte[felder[i]]); }
+    element('csv').disabled = !texte.csv;
+    element('tcx').disabled = !texte.tcx;
     var hinweis = element('zf-hinweis');
-    hinweis.hidden = !leer && !speicherFehler;
-    hinweis.textContent = leer ? 'Es wurden keine Werte aufgezeichnet.'
-        : verdraengt ? 'Das Training wird inzwischen in einem anderen Tab gespeichert: Die ' +
-          'Werte dieser Seite sind nur hier, bis sie neu geladen wird. Jetzt speichern!'
-        : 'Der Speicher des Browsers ist voll oder gesperrt: Die Werte sind nur auf ' +
-          'dieser Seite, bis sie neu geladen wird. Jetzt speichern!';
-    element('zusammenfassung').hidden = false;
-    // Into the dialog, so that a keyboard or a screen reader starts there and not behind it.
-    (leer ? element('weiter') : element('tcx')).focus();
+    hinweis.hidden = !texte.hinweis;
+    setzeText(hinweis, texte.hinweis);
+    element('zf-frage').hidden = !zustand.frage;
+}
+
+// What was drawn last, so that focus moves only when a dialog opens or closes.
+var gezeichnet = { beendet: false, frage: false };
+
+function zeichne(zustand) {
+    var werte = anzeigeWerte(zustand);
+    for (var i = 0; i < ANZEIGE.length; i++) { setzeWert(element('wert-' + ANZEIGE[i]), werte[ANZEIGE[i]]); }
+    var w = zustand.werte;
+    setzeText(element('Statuszeile1'), w && hat(w, 'Statuszeile1') ? w.Statuszeile1 : '');
+    var zeile2 = element('Statuszeile2');
+    setzeText(zeile2, zustand.statuszeile2.text);
+    zeile2.setAttribute('data-art', zustand.statuszeile2.art);
+    setzeText(element('programm'), programmZeile(zustand));
+    var stumm = geraetSendetNicht(zustand);
+    element('geraet').hidden = !stumm;
+    var warnung = element('speicher-warnung');
+    warnung.hidden = !zustand.speicher;
+    setzeText(warnung, SPEICHER_WARNUNG[zustand.speicher] || '');
+    zeichneVerlauf(zustand);
+
+    if (zustand.verbindung === 'live') {
+        setzeZustand('live', 'Verbunden');
+        zeigeMeldung(null);
+    } else if (zustand.verbindung === 'fehler') {
+        zeigeFehler(zustand.unlesbar, zustand.hatteDaten);
+    }
+    // Old figures look old: while waiting, and while the device sends nothing.
+    document.body.className = zustand.verbindung === 'live' && !stumm ? '' : 'alt';
+
+    var beendet = zustand.training.beendet;
+    if (beendet) { zeigeZusammenfassung(zustand); }
+    element('zusammenfassung').hidden = !beendet;
+    // Into a dialog as it opens, so that a keyboard or a screen reader starts there and not
+    // behind it; back to the button that opened it as it closes.
+    if (beendet && !gezeichnet.beendet) {
+        (element('tcx').disabled ? element('weiter') : element('tcx')).focus();
+    } else if (!beendet && gezeichnet.beendet) {
+        element('beenden').focus();
+    } else if (beendet && zustand.frage && !gezeichnet.frage) {
+        element('behalten').focus();
+    } else if (beendet && !zustand.frage && gezeichnet.frage) {
+        element('weiter').focus();
+    }
+    gezeichnet = { beendet: beendet, frage: zustand.frage };
 }

@@ -1,10 +1,13 @@
 'use strict';
 
+// The training as files: CSV with the samples as they came, and Training Center Database v2,
+// which the common training platforms import.
+
 function zweistellig(zahl) { return (zahl < 10 ? '0' : '') + zahl; }
 
-// training-2026-12-16-1545.csv: the local start of the session.
-function dateiname(endung) {
-    var d = new Date(sitzung.beginn || Date.now());
+// training-2026-12-16-1545.csv: the local start of the training.
+function dateiname(training, endung, jetzt) {
+    var d = new Date(training.beginn || jetzt);
     return 'training-' + d.getFullYear() + '-' + zweistellig(d.getMonth() + 1) + '-' +
         zweistellig(d.getDate()) + '-' + zweistellig(d.getHours()) + zweistellig(d.getMinutes()) +
         '.' + endung;
@@ -12,22 +15,23 @@ function dateiname(endung) {
 
 function csvFeld(wert) {
     if (wert === null || wert === undefined) { return ''; }
-    var text = String(wert);
-    return /[;"\r\n]/.test(text) ? '"' + text.replace(/"/g, '""') + '"' : text;
+    // Only printable text: storage may hold what an older page or another program put there.
+    var text = druckbar(wert);
+    return /[;"]/.test(text) ? '"' + text.replace(/"/g, '""') + '"' : text;
 }
 
 // The training data as it came: the wire's keys as the header, then one row per sample.
-function alsCsv() {
-    var zeilen = [sitzung.schluessel.map(csvFeld).join(';')];
-    for (var i = 0; i < sitzung.zeilen.length; i++) {
+function alsCsv(training) {
+    var zeilen = [training.schluessel.map(csvFeld).join(';')];
+    for (var i = 0; i < training.zeilen.length; i++) {
         var felder = [];
-        for (var k = 0; k < sitzung.schluessel.length; k++) { felder.push(csvFeld(sitzung.zeilen[i][k + 1])); }
+        for (var k = 0; k < training.schluessel.length; k++) { felder.push(csvFeld(training.zeilen[i][k + 1])); }
         zeilen.push(felder.join(';'));
     }
     return zeilen.join('\r\n') + '\r\n';
 }
 
-function isoZeit(ms) { return new Date(ms).toISOString().replace(/\.\d+Z$/, 'Z'); }
+function isoZeit(sekunde) { return new Date(sekunde * 1000).toISOString().replace(/\.\d+Z$/, 'Z'); }
 
 function herzfrequenz(name, wert, einzug) {
     var bpm = Math.round(wert);
@@ -35,10 +39,13 @@ function herzfrequenz(name, wert, einzug) {
     return [einzug + '<' + name + '><Value>' + bpm + '</Value></' + name + '>'];
 }
 
-// Training Center Database v2, which the common training platforms import. The training
-// data carries no units: "Strecke" is taken as kilometres, "Energie" as kilocalories.
+function meter(km) { return (km * 1000).toFixed(1); }
+
+// One lap with one track point per second that had a sample counted (readers drop points that
+// repeat a second). The training data carries no units: "Strecke" is taken as kilometres,
+// "Energie" as kilocalories. Every number here comes from workout.js, finite and in range.
 function alsTcx(a) {
-    var start = isoZeit(a.punkte[0].zeit);
+    var start = isoZeit(a.punkte[0].sekunde);
     var x = ['<?xml version="1.0" encoding="UTF-8"?>',
         '<TrainingCenterDatabase xmlns="http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2">',
         ' <Activities>',
@@ -46,7 +53,7 @@ function alsTcx(a) {
         '   <Id>' + start + '</Id>',
         '   <Lap StartTime="' + start + '">',
         '    <TotalTimeSeconds>' + Math.round(a.dauer) + '</TotalTimeSeconds>',
-        '    <DistanceMeters>' + (a.strecke * 1000).toFixed(1) + '</DistanceMeters>',
+        '    <DistanceMeters>' + meter(a.strecke) + '</DistanceMeters>',
         '    <Calories>' + Math.min(65535, Math.round(a.energie)) + '</Calories>'];
     if (a.pulsAnzahl) {
         x = x.concat(herzfrequenz('AverageHeartRateBpm', a.pulsSumme / a.pulsAnzahl, '    '),
@@ -56,8 +63,8 @@ function alsTcx(a) {
            '    <Track>');
     for (var i = 0; i < a.punkte.length; i++) {
         var p = a.punkte[i];
-        x.push('     <Trackpoint><Time>' + isoZeit(p.zeit) + '</Time><DistanceMeters>' +
-               (p.strecke * 1000).toFixed(1) + '</DistanceMeters>' +
+        x.push('     <Trackpoint><Time>' + isoZeit(p.sekunde) + '</Time><DistanceMeters>' +
+               meter(p.strecke) + '</DistanceMeters>' +
                herzfrequenz('HeartRateBpm', p.puls, '').join('') + '</Trackpoint>');
     }
     x.push('    </Track>', '   </Lap>', '  </Activity>', ' </Activities>',
@@ -76,12 +83,4 @@ function speichereDatei(name, text, art) {
     document.body.removeChild(verweis);
     // The browser reads the blob after this task; give it ample time before letting go.
     setTimeout(function () { URL.revokeObjectURL(adresse); }, 60000);
-}
-
-function speichereCsv() {
-    speichereDatei(dateiname('csv'), alsCsv(), 'text/csv;charset=utf-8');
-}
-
-function speichereTcx() {
-    speichereDatei(dateiname('tcx'), alsTcx(auswerten()), 'application/vnd.garmin.tcx+xml');
 }

@@ -8,7 +8,7 @@ function setzeZustand(zustand, text) {
     anzeige.textContent = text;
     document.body.className = zustand === 'live' ? '' : 'alt';
     if (zustand === 'live') {
-        fehlschlaegeInFolge = 0;
+        fehlerSeit = null;
         serverAntwortet = false;
         datenAbgelehnt = false;
         serverUnerreichbar(false);
@@ -36,8 +36,10 @@ function absatz(text, klasse) {
 // training data did come and was refused. Not at every failure, so that the program's event log
 // is not filled with these requests.
 var PRUEF_ABSTAND_MS = 5000;
-var FEHLSCHLAEGE_VOR_PRUEFUNG = 3;
-var fehlschlaegeInFolge = 0;
+// A failure or two in a row happens (a connection reset); a few seconds of them do not.
+var FEHLER_VOR_PRUEFUNG_MS = 2500;
+// Since when every fetch of the training data has failed; null while they come.
+var fehlerSeit = null;
 var pruefungLaeuft = false;
 var letztePruefung = -Infinity;
 // Whether the server answered the last time the page asked for itself.
@@ -61,7 +63,7 @@ function holeOhneAuswertung(adresse, optionen, fertig) {
 
 function pruefeServer() {
     var jetzt = Date.now();
-    if (pruefungLaeuft || fehlschlaegeInFolge < FEHLSCHLAEGE_VOR_PRUEFUNG ||
+    if (pruefungLaeuft || fehlerSeit === null || jetzt - fehlerSeit < FEHLER_VOR_PRUEFUNG_MS ||
         jetzt - letztePruefung < PRUEF_ABSTAND_MS) {
         return;
     }
@@ -70,7 +72,7 @@ function pruefeServer() {
     holeOhneAuswertung(location.pathname, {}, function (erreicht) {
         pruefungLaeuft = false;
         // Values that came meanwhile have said all.
-        if (fehlschlaegeInFolge < FEHLSCHLAEGE_VOR_PRUEFUNG) { return; }
+        if (fehlerSeit === null) { return; }
         serverAntwortet = erreicht;
         datenAbgelehnt = erreicht && laeuftAufAnderemPortAls80() && !liestAntwortOhneStatuszeile();
         zeigeVerbindungsfehler(false);
@@ -101,7 +103,7 @@ function serverUnerreichbar(ja) {
 // since the page was loaded.
 function zeigeFehler(unlesbar, hatteDaten) {
     if (zielAufPort80) { return; }
-    if (!unlesbar) { fehlschlaegeInFolge++; }
+    if (!unlesbar && fehlerSeit === null) { fehlerSeit = Date.now(); }
     zeigeVerbindungsfehler(unlesbar, hatteDaten);
 }
 

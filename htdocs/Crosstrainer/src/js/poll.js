@@ -46,17 +46,7 @@ function abfrage() {
     abfrageLaeuft = true;
     hole(function (fehler, text) {
         abfrageLaeuft = false;
-        if (fehler) {
-            zeigeFehler(false, hatteDaten);
-        } else {
-            var werte = leseZeilen(text);
-            if (istTrainingsdaten(werte)) {
-                nimmAuf(werte, Date.now());
-                zeigeDaten(werte);
-            } else {
-                zeigeFehler(true, hatteDaten);
-            }
-        }
+        verarbeite(fehler ? { fehler: fehler } : { text: text });
         plane();
     });
 }

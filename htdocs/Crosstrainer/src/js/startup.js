@@ -28,16 +28,18 @@ element('erneut').addEventListener('click', jetztVersuchen);
 element('beenden').addEventListener('click', beendeTraining);
 element('weiter').addEventListener('click', neuesTraining);
 element('zurueck').addEventListener('click', zurueckZumTraining);
+element('verwerfen').addEventListener('click', verwerfeTraining);
+element('behalten').addEventListener('click', behalteTraining);
 document.addEventListener('keydown', function (ereignis) {
     if ((ereignis.key === 'Escape' || ereignis.key === 'Esc') &&
         !element('zusammenfassung').hidden) {
         ereignis.preventDefault();
-        zurueckZumTraining();
+        schliesseZusammenfassung();
     }
 });
 element('csv').addEventListener('click', speichereCsv);
 element('tcx').addEventListener('click', speichereTcx);
-['Statuszeile1', 'Statuszeile2'].forEach(function (id) {
+['Statuszeile1', 'Statuszeile2', 'programm'].forEach(function (id) {
     var zeile = element(id);
     zeile.addEventListener('click', function () { zeigeGanzenText(zeile); });
     if (typeof MutationObserver === 'function') {

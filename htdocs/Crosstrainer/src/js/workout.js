@@ -1,78 +1,251 @@
 'use strict';
 
-// Whether values have come since the page loaded, and the decimal separator they use.
-var hatteDaten = false;
-var dezimalzeichen = ',';
+// The workout: one state object for the whole page, and pure functions that give the next one.
+// Each answer of the program goes through nextState; draw.js shows a state, storage.js keeps its
+// training across a reload. The workout counts from its own first sample, not from the program's
+// start, and it is the only place that decides what a restart and what a bad sample is.
 
-// The summary and the files count from the first sample of the session, not from the
-// program's start. A distance or energy that falls back means a new program run, which counts
-// again from zero. The training time alone falling back does not: it shows the hours modulo
-// 24, so after a whole day of the program's run it starts again from 00:00:00.
-function auswerten() {
-    var a = { dauer: 0, strecke: 0, energie: 0, tempoSumme: 0, tempoAnzahl: 0,
-              pulsSumme: 0, pulsAnzahl: 0, pulsHoechst: 0, punkte: [] };
-    var vorher = null;
-    for (var i = 0; i < sitzung.zeilen.length; i++) {
-        var werte = alsWerte(sitzung.zeilen[i]);
-        var jetzt = { t: sekunden(werte.Trainingzeit), s: zahl(werte.Strecke), e: zahl(werte.Energie) };
-        if (vorher) {
-            var zurueck = jetzt.t < vorher.t;
-            var neustart = jetzt.s < vorher.s || jetzt.e < vorher.e ||
-                (zurueck && !(jetzt.s >= vorher.s));
-            a.dauer += zuwachs(zurueck && !neustart ? jetzt.t + 86400 : jetzt.t, vorher.t, neustart);
-            a.strecke += zuwachs(jetzt.s, vorher.s, neustart);
-            a.energie += zuwachs(jetzt.e, vorher.e, neustart);
-        }
-        vorher = {
-            t: isNaN(jetzt.t) && vorher ? vorher.t : jetzt.t,
-            s: isNaN(jetzt.s) && vorher ? vorher.s : jetzt.s,
-            e: isNaN(jetzt.e) && vorher ? vorher.e : jetzt.e };
-        var tempo = zahl(werte.Tempo);
-        if (!isNaN(tempo)) { a.tempoSumme += tempo; a.tempoAnzahl++; }
-        var puls = zahl(werte.Puls);
-        if (puls > 0) {
-            a.pulsSumme += puls;
-            a.pulsAnzahl++;
-            a.pulsHoechst = Math.max(a.pulsHoechst, puls);
-        }
-        a.punkte.push({ zeit: sitzung.beginn + sitzung.zeilen[i][0], strecke: a.strecke,
-                        puls: puls > 0 ? puls : NaN });
+// How far apart the program's training time and the page's clock may drift between two samples:
+// the whole seconds the program shows, and an answer that took up to its time limit.
+var SPIEL_S = 4;
+// The fastest the serial link accepts (99.9 km/h) in km per second, and the last place of the
+// distance the program shows.
+var HOECHSTENS_KM_PRO_S = 99.9 / 3600;
+var STRECKE_STUFE = 0.01;
+
+function leeresTraining() {
+    // zeilen: one array per sample: milliseconds since `beginn` on the page's clock, then the
+    // values as they came, in the order of `schluessel` (null where a sample lacks one).
+    // dateiZeilen: how many samples a file saved last holds.
+    return { beginn: 0, schluessel: [], zeilen: [], beendet: false, dateiZeilen: 0 };
+}
+
+function neueAuswertung() {
+    return {
+        dauer: 0, strecke: 0, energie: 0,
+        tempoSumme: 0, tempoAnzahl: 0, pulsSumme: 0, pulsAnzahl: 0, pulsHoechst: 0,
+        // The first and the latest sample's time, in milliseconds since the training's beginning.
+        erstesMs: null, letztesMs: null,
+        // The program's values the next sample is counted from; a bad sample that may be the
+        // first of a new footing; whether the device was silent since.
+        bezug: null, kandidat: null, pause: false,
+        schlecht: 0, neustarts: 0,
+        // One track point per distinct second for the files, and the chart.
+        punkte: [], verlauf: neuerVerlauf()
+    };
+}
+
+function neuerZustand() {
+    return {
+        // 'start' before the first answer, 'live' while training data comes, 'fehler' otherwise;
+        // `unlesbar` when an answer came that holds no training data.
+        verbindung: 'start', unlesbar: false, hatteDaten: false,
+        dezimalzeichen: ',',
+        // The latest training data: its texts as checked by answer.js, and its numbers.
+        werte: null, messwerte: null,
+        statuszeile2: { art: '', text: '' },
+        training: leeresTraining(),
+        auswertung: neueAuswertung(),
+        // "Training verwerfen?" is asked; what storage.js said of the last write ('' when stored).
+        frage: false, speicher: ''
+    };
+}
+
+function kopie(objekt, aenderungen) {
+    return Object.assign({}, objekt, aenderungen);
+}
+
+// --- Counting -------------------------------------------------------------------------------
+
+// Whether `neu` may follow `alt` in one workout: no value falls back, and neither the training
+// time nor the distance grows faster than the page's clock allows.
+function folgt(alt, neu) {
+    var sekundenWand = (neu.ms - alt.ms) / 1000;
+    var zeit = neu.t - alt.t;
+    var strecke = neu.s - alt.s;
+    return zeit >= 0 && strecke >= 0 && neu.e >= alt.e &&
+        zeit <= sekundenWand + SPIEL_S &&
+        strecke <= (sekundenWand + SPIEL_S) * HOECHSTENS_KM_PRO_S + STRECKE_STUFE;
+}
+
+// The program was started again: its training time and distance both fell back together.
+function neustart(alt, neu) {
+    return neu.t < alt.t && neu.s < alt.s;
+}
+
+function zaehleZuwachs(a, alt, neu) {
+    a.dauer += neu.t - alt.t;
+    a.strecke += neu.s - alt.s;
+    a.energie += neu.e - alt.e;
+}
+
+// The tempo and pulse of a sample that counts, and its points.
+function zaehleStichprobe(a, m, beginn, ms) {
+    if (!isNaN(m.tempo)) { a.tempoSumme += m.tempo; a.tempoAnzahl++; }
+    if (m.puls > 0) {
+        a.pulsSumme += m.puls;
+        a.pulsAnzahl++;
+        a.pulsHoechst = Math.max(a.pulsHoechst, m.puls);
+    }
+    var sekunde = Math.floor((beginn + ms) / 1000);
+    var punkt = { sekunde: sekunde, strecke: a.strecke, puls: m.puls > 0 ? m.puls : NaN };
+    var letzter = a.punkte[a.punkte.length - 1];
+    if (letzter && letzter.sekunde === sekunde) { a.punkte[a.punkte.length - 1] = punkt; } else { a.punkte.push(punkt); }
+    a.verlauf = mitPunkt(a.verlauf, { t: a.dauer, s: a.strecke, e: a.energie });
+}
+
+// One sample more, counted into `a`: `m` its values (answer.js), `ms` its time since the training
+// began. A sample with a time, distance or energy that is missing, not a number or out of range
+// is bad, and so is one where a value fell back or grew faster than time allows: it is skipped,
+// and it adds nothing. When the next sample follows on from a bad one, the two were a new footing
+// (the program's clock was set, say), and the count goes on from there. While the device is
+// silent the program repeats old values: a pause, after which the count starts afresh from the
+// first new sample.
+function zaehle(a, m, beginn, ms) {
+    a.letztesMs = ms;
+    if (a.erstesMs === null) { a.erstesMs = ms; }
+    if (m.stumm) {
+        a.pause = a.bezug !== null || a.pause;
+        a.kandidat = null;
+        return;
+    }
+    var neu = { t: m.zeit, s: m.strecke, e: m.energie, ms: ms };
+    if (isNaN(neu.t) || isNaN(neu.s) || isNaN(neu.e)) {
+        a.schlecht++;
+        return;
+    }
+    if (a.bezug === null || a.pause) {
+        a.pause = false;
+    } else if (folgt(a.bezug, neu)) {
+        zaehleZuwachs(a, a.bezug, neu);
+    } else if (neustart(a.bezug, neu)) {
+        // Counted again from zero, as far as the time since the last sample allows.
+        var null_ = { t: 0, s: 0, e: 0, ms: a.bezug.ms };
+        if (folgt(null_, neu)) { zaehleZuwachs(a, null_, neu); }
+        a.neustarts++;
+    } else if (a.kandidat !== null && folgt(a.kandidat, neu)) {
+        zaehleZuwachs(a, a.kandidat, neu);
+    } else {
+        a.kandidat = neu;
+        a.schlecht++;
+        return;
+    }
+    a.bezug = neu;
+    a.kandidat = null;
+    // Never more than the time the recording took, whatever the program's clock said.
+    a.dauer = Math.min(a.dauer, (a.letztesMs - a.erstesMs) / 1000);
+    zaehleStichprobe(a, m, beginn, ms);
+}
+
+// The count with one sample more; the count given stays as it was.
+function verrechne(a, m, beginn, ms) {
+    var b = kopie(a, { punkte: a.punkte.slice() });
+    zaehle(b, m, beginn, ms);
+    return b;
+}
+
+// The stored values of one sample, as answer.js reads an answer.
+function werteDerZeile(training, zeile) {
+    var werte = Object.create(null);
+    for (var i = 0; i < training.schluessel.length; i++) {
+        var wert = zeile[i + 1];
+        if (wert !== null && wert !== undefined) { werte[training.schluessel[i]] = druckbar(wert); }
+    }
+    return werte;
+}
+
+// The whole training counted from its samples, as after a reload.
+function auswerten(training) {
+    var a = neueAuswertung();
+    for (var i = 0; i < training.zeilen.length; i++) {
+        var zeile = training.zeilen[i];
+        zaehle(a, messwerte(werteDerZeile(training, zeile)), training.beginn, zeile[0]);
     }
     return a;
 }
 
-function zuwachs(neu, alt, neustart) {
-    if (isNaN(neu)) { return 0; }
-    if (neustart || isNaN(alt)) { return neustart ? neu : 0; }
-    return Math.max(0, neu - alt);
+// The training with one more sample: the wire's keys in the order they first came.
+function mitZeile(training, werte, jetzt) {
+    var t = kopie(training, {});
+    var letzte = training.zeilen[training.zeilen.length - 1];
+    if (!letzte) { t.beginn = jetzt; }
+    // The page's clock set back must not put a sample before the one it follows.
+    var zeile = [Math.max(jetzt - t.beginn, letzte ? letzte[0] : 0)];
+    t.schluessel = training.schluessel.slice();
+    for (var schluessel in werte) {
+        var stelle = t.schluessel.indexOf(schluessel);
+        if (stelle < 0) { stelle = t.schluessel.push(schluessel) - 1; }
+        while (zeile.length < stelle + 1) { zeile.push(null); }
+        zeile[stelle + 1] = werte[schluessel];
+    }
+    t.zeilen = training.zeilen.concat([zeile]);
+    return t;
 }
 
+// --- The page's state -------------------------------------------------------------------------
 
-function beendeTraining() {
-    sitzung.beendet = true;
-    sichereSitzung();
-    zeigeZusammenfassung();
+// The state after one answer: `antwort` is { text } for an answer that came, { fehler } for none;
+// `jetzt` the page's clock in milliseconds. Samples are recorded only while the training runs.
+function nextState(zustand, antwort, jetzt) {
+    if (antwort.fehler) {
+        return kopie(zustand, { verbindung: 'fehler', unlesbar: false });
+    }
+    var werte = leseZeilen(antwort.text);
+    if (!istTrainingsdaten(werte)) {
+        return kopie(zustand, { verbindung: 'fehler', unlesbar: true });
+    }
+    var z = kopie(zustand, {
+        verbindung: 'live', unlesbar: false, hatteDaten: true,
+        dezimalzeichen: dezimalzeichenVon(werte, zustand.dezimalzeichen),
+        werte: werte, messwerte: messwerte(werte),
+        statuszeile2: statuszeile2(werte) || zustand.statuszeile2
+    });
+    if (!zustand.training.beendet) {
+        z.training = mitZeile(zustand.training, werte, jetzt);
+        var zeile = z.training.zeilen[z.training.zeilen.length - 1];
+        z.auswertung = verrechne(zustand.auswertung, z.messwerte, z.training.beginn, zeile[0]);
+    }
+    return z;
 }
 
-// A tap on "Training beenden" by mistake must not end the workout: the same training goes
-// on, in storage too, and only the samples fetched while the summary was open are missing.
-function zurueckZumTraining() {
-    sitzung.beendet = false;
-    sichereSitzung();
-    element('zusammenfassung').hidden = true;
-    element('beenden').focus();
+// A training found in storage: counted again from its samples, its latest values shown.
+function zustandMitTraining(zustand, training) {
+    var z = kopie(zustand, { training: training, auswertung: auswerten(training), frage: false });
+    var letzte = training.zeilen[training.zeilen.length - 1];
+    if (letzte) {
+        z.werte = werteDerZeile(training, letzte);
+        z.messwerte = messwerte(z.werte);
+        z.dezimalzeichen = dezimalzeichenVon(z.werte, z.dezimalzeichen);
+        z.statuszeile2 = statuszeile2(z.werte) || z.statuszeile2;
+    }
+    return z;
 }
 
-function neuesTraining() {
-    loescheSpeicher();
-    sitzung = neueSitzung();
-    gesichert = 0;
-    speicherFehler = false;
-    kopfGeschrieben = false;
-    verdraengt = false;
-    verlauf = [];
-    abstand = 1;
-    zeichneVerlauf();
-    element('zusammenfassung').hidden = true;
-    element('beenden').focus();
+function beende(zustand) {
+    return kopie(zustand, { training: kopie(zustand.training, { beendet: true }), frage: false });
+}
+
+// "Training beenden" tapped by mistake: the same training goes on.
+function zurueck(zustand) {
+    return kopie(zustand, { training: kopie(zustand.training, { beendet: false }), frage: false });
+}
+
+function dateiGespeichert(zustand) {
+    var training = zustand.training;
+    return kopie(zustand, { training: kopie(training, { dateiZeilen: training.zeilen.length }) });
+}
+
+// "Weiter" begins a new training; samples not yet saved in a file are given up only after asking.
+function weiter(zustand) {
+    var ungesichert = zustand.training.zeilen.length > zustand.training.dateiZeilen;
+    if (ungesichert && !zustand.frage) { return kopie(zustand, { frage: true }); }
+    return verwirf(zustand);
+}
+
+function behalte(zustand) {
+    return kopie(zustand, { frage: false });
+}
+
+function verwirf(zustand) {
+    return kopie(zustand, { training: leeresTraining(), auswertung: neueAuswertung(), frage: false });
 }
