@@ -282,6 +282,24 @@ async function waitForWaiting(page) {
         document.getElementById('verbindung').getAttribute('data-zustand') === 'warte');
 }
 
+// A reload now would end on the browser's error page: the browser asks first (on a page that has
+// been tapped), and staying keeps this page.
+async function reloadIsQuestioned(page) {
+    await page.click('#wert-Tempo');
+    await page.evaluate(() => { window.bleibtDieseSeite = true; });
+    const asked = new Promise((resolve) => {
+        page.once('dialog', async (dialog) => {
+            const type = dialog.type();
+            await dialog.dismiss();
+            resolve(type);
+        });
+    });
+    page.evaluate(() => { location.reload(); }).catch(() => {});
+    const type = await Promise.race([asked, new Promise((r) => setTimeout(() => r('none'), STEP_TIMEOUT_MS))]);
+    const stayed = await page.evaluate(() => window.bleibtDieseSeite === true).catch(() => false);
+    return type === 'beforeunload' && stayed;
+}
+
 // Old figures while the server is gone: dimmed, yet readable.
 async function checkDimmedFigures(engine, page, fixture) {
     const live = await contrastOfFigures(page);
@@ -295,6 +313,7 @@ async function checkDimmedFigures(engine, page, fixture) {
               { live, waiting });
     }
     await page.screenshot({ path: path.join(outputFolder, engine + '-look-warte.png') });
+    check(await reloadIsQuestioned(page), engine + ': a reload while the server is gone is asked about');
     await fixture.listen(port);
     await waitUntil(page, 'live again', () =>
         document.getElementById('verbindung').getAttribute('data-zustand') === 'live');
