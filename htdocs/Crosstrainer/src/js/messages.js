@@ -156,6 +156,8 @@ function zeigeHinweisPort80() {
     verweis.href = ziel;
     verweis.textContent = ziel;
     verweis.addEventListener('click', function (ereignis) {
+        // A browser that cannot ask first simply follows the link.
+        if (typeof fetch !== 'function') { return; }
         ereignis.preventDefault();
         oeffneAufPort80(ziel);
     });
