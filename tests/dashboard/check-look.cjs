@@ -258,6 +258,7 @@ function contrastOfFigures(page) {
             return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
         };
         const result = {};
+        const covered = [];
         for (const key of ['Trainingzeit', 'Strecke', 'Tempo', 'Energie', 'Puls']) {
             const value = document.getElementById('wert-' + key);
             const tile = value.closest('.kachel');
@@ -266,14 +267,33 @@ function contrastOfFigures(page) {
                 alpha *= parseFloat(getComputedStyle(e).opacity);
             }
             const fg = rgba(getComputedStyle(value).color);
-            const bg = rgba(getComputedStyle(tile).backgroundColor);
-            const drawn = { r: fg.r * alpha + bg.r * (1 - alpha), g: fg.g * alpha + bg.g * (1 - alpha),
-                            b: fg.b * alpha + bg.b * (1 - alpha) };
+            const tileColour = rgba(getComputedStyle(tile).backgroundColor);
+            const over = (top, under, share) => ({ r: top.r * share + under.r * (1 - share),
+                                                    g: top.g * share + under.g * (1 - share),
+                                                    b: top.b * share + under.b * (1 - share) });
+            let drawn = over(fg, tileColour, alpha);
+            let bg = tileColour;
+            // A message over the page may shade everything beneath it.
+            for (const veil of document.querySelectorAll('.schleier')) {
+                if (veil.hidden || getComputedStyle(veil).display === 'none') { continue; }
+                const shade = rgba(getComputedStyle(veil).backgroundColor);
+                drawn = over(shade, drawn, shade.a);
+                bg = over(shade, bg, shade.a);
+            }
             const a = luminance(drawn);
             const b = luminance(bg);
             result[key] = Math.round((Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05) * 100) / 100;
+            // Readable also means not hidden behind a message box.
+            const figure = value.getBoundingClientRect();
+            for (const box of document.querySelectorAll('.schleier:not([hidden]) .meldung')) {
+                const r = box.getBoundingClientRect();
+                if (r.left < figure.right && figure.left < r.right && r.top < figure.bottom &&
+                    figure.top < r.bottom) {
+                    covered.push(key);
+                }
+            }
         }
-        return result;
+        return { contrast: result, covered };
     });
 }
 
@@ -302,17 +322,26 @@ async function reloadIsQuestioned(page) {
 
 // Old figures while the server is gone: dimmed, yet readable.
 async function checkDimmedFigures(engine, page, fixture) {
-    const live = await contrastOfFigures(page);
+    const live = (await contrastOfFigures(page)).contrast;
     const port = fixture.server.address().port;
     await fixture.stop();
     await waitForWaiting(page);
-    const waiting = await contrastOfFigures(page);
-    for (const key of Object.keys(waiting)) {
-        check(waiting[key] >= MIN_CONTRAST, engine + ': dimmed figure ' + key + ' readable', waiting);
-        check(waiting[key] < live[key], engine + ': figure ' + key + ' dimmed while waiting',
-              { live, waiting });
+    let waiting = null;
+    for (const viewport of VIEWPORTS) {
+        await page.setViewport(viewport);
+        const where = engine + ' ' + viewport.width + 'x' + viewport.height;
+        const seen = await contrastOfFigures(page);
+        waiting = seen.contrast;
+        for (const key of Object.keys(waiting)) {
+            check(waiting[key] >= MIN_CONTRAST, where + ': dimmed figure ' + key + ' readable', waiting);
+            check(waiting[key] < live[key], where + ': figure ' + key + ' dimmed while waiting',
+                  { live, waiting });
+        }
+        check(seen.covered.length === 0, where + ': no figure behind the waiting message', seen.covered);
+        await page.screenshot({ path: path.join(outputFolder, engine + '-look-warte-' +
+                                                viewport.width + 'x' + viewport.height + '.png') });
     }
-    await page.screenshot({ path: path.join(outputFolder, engine + '-look-warte.png') });
+    await page.setViewport(VIEWPORTS[1]);
     check(await reloadIsQuestioned(page), engine + ': a reload while the server is gone is asked about');
     await fixture.listen(port);
     await waitUntil(page, 'live again', () =>

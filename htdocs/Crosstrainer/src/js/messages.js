@@ -119,8 +119,8 @@ function zeigeVerbindungsfehler(unlesbar, hatteDaten) {
         serverUnerreichbar(true);
         setzeZustand('warte', 'Warte auf den Server …');
         zeigeMeldung('warte', 'Warte auf den Server …', [
-            absatz('Die Verbindung zum Programm ist unterbrochen. Die Anzeige läuft von ' +
-                   'selbst weiter, sobald der Server wieder gestartet ist.')]);
+            absatz('Die Anzeige läuft von selbst weiter, sobald der Server wieder ' +
+                   'gestartet ist.')]);
     } else if (location.protocol !== 'http:') {
         setzeZustand('fehler', 'Keine Verbindung');
         zeigeMeldung('fehler', 'Keine Verbindung zum Server', [
