@@ -124,8 +124,8 @@ private:
     static void VerifyLiveValues(const QJsonObject& live, const QString& engine);
     static std::unique_ptr<WindowFixture> StartOnFreePort();
     static void VerifyPageStayedAtHome(BrowserCheck& browser);
-    // START and AWAKE: on plain http a tap starts the keep-awake video, and showing the page
-    // again restarts it.
+    // START and AWAKE: on plain http the keep-awake video plays (a tap does not stop it), and
+    // showing the page again restarts it.
     static void VerifyScreenKeptOn(BrowserCheck& browser);
     // RELOADED: the session came back after a reload.
     static void VerifySessionReloaded(const QJsonObject& reloaded);
@@ -218,13 +218,10 @@ void TDashboardTest::VerifyLiveValues(const QJsonObject& live, const QString& en
 void TDashboardTest::VerifyScreenKeptOn(BrowserCheck& browser) {
     const QJsonObject start =
         browser.Event(QStringLiteral("START"))[QStringLiteral("start")].toObject();
-    // A tablet's address: no secure context, so no Wake Lock API; the page asks for a tap.
+    // A tablet's address: no secure context, so no Wake Lock API, and the video keeps the screen
+    // on. That it starts without a tap, also after a reload, check-look.cjs shows.
     QVERIFY2(!start[QStringLiteral("secureContext")].toBool(), Json(start));
     QVERIFY2(!start[QStringLiteral("wakeLockApi")].toBool(), Json(start));
-    QCOMPARE(start[QStringLiteral("wakeNote")].toString(),
-             QStringLiteral("Tippen, damit der Bildschirm anbleibt"));
-    QVERIFY2(start[QStringLiteral("wakeVideo")].toObject()[QStringLiteral("paused")].toBool(),
-             Json(start));
 
     const QJsonObject awake = browser.Event(QStringLiteral("AWAKE"));
     const QJsonObject hidden = awake[QStringLiteral("hidden")].toObject();
@@ -254,9 +251,6 @@ void TDashboardTest::VerifySessionReloaded(const QJsonObject& reloaded) {
     QVERIFY2(restored[QStringLiteral("chartPoints")].toInt() >=
                  before[QStringLiteral("chartPoints")].toInt(),
              Json(reloaded));
-    // A new page has seen no tap yet.
-    QCOMPARE(restored[QStringLiteral("wakeNote")].toString(),
-             QStringLiteral("Tippen, damit der Bildschirm anbleibt"));
 }
 
 void TDashboardTest::VerifyBackToTraining(const QJsonObject& back) {

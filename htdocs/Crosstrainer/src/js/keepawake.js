@@ -1,17 +1,19 @@
 'use strict';
 
 // A tablet reaches this page over plain http, where browsers offer no Wake Lock API. There a
-// muted, looping video keeps the screen on; a browser starts it only from a tap, and pauses
-// it while the page is hidden.
+// muted, looping video keeps the screen on. Browsers let a muted video play without a tap, so
+// the page starts it at once, also after a reload; only a browser that refuses makes it ask for
+// a tap. Browsers pause the video while the page is hidden: it starts again when shown.
 var wachvideo = element('wachvideo');
 var bildschirmSperre = null;
 var sperreAngefragt = false;
-var getippt = false;
+// The browser has been asked to play the video and has not answered yet.
+var frageLaeuft = false;
 var videoSpielt = false;
 
 function zeigeWach() {
     var an = !!bildschirmSperre || (videoSpielt && !wachvideo.paused);
-    element('wach').setAttribute('data-zustand', an ? 'an' : 'aus');
+    element('wach').setAttribute('data-zustand', an ? 'an' : frageLaeuft ? 'frage' : 'aus');
     element('wach-text').textContent = an ? 'Bildschirm bleibt an'
                                           : 'Tippen, damit der Bildschirm anbleibt';
 }
@@ -25,7 +27,7 @@ function fordereSperreAn() {
         sperreAngefragt = false;
         bildschirmSperre = sperre;
         // Released with the page hidden, or by the browser while shown (on a low battery): then
-        // the video takes over, if a tap has allowed it.
+        // the video takes over.
         sperre.addEventListener('release', function () {
             bildschirmSperre = null;
             starteVideo();
@@ -38,24 +40,36 @@ function fordereSperreAn() {
     });
 }
 
+// Playing, or refused until a tap: the note now tells which.
+function videoBeantwortet() {
+    frageLaeuft = false;
+    zeigeWach();
+}
+
 function starteVideo() {
-    if (!getippt || bildschirmSperre || document.visibilityState !== 'visible') { return; }
-    wachvideo.muted = true;
-    var ergebnis = wachvideo.play();
-    if (ergebnis && typeof ergebnis.then === 'function') {
-        ergebnis.then(zeigeWach, zeigeWach);
+    if (bildschirmSperre || document.visibilityState !== 'visible' ||
+        (videoSpielt && !wachvideo.paused)) {
+        return;
     }
+    wachvideo.muted = true;
+    var ergebnis = null;
+    try {
+        ergebnis = wachvideo.play();
+    } catch (fehler) {
+        // Refused at once.
+    }
+    // An older browser that gives no answer: the note asks for a tap until the video plays.
+    if (ergebnis && typeof ergebnis.then === 'function') {
+        frageLaeuft = true;
+        ergebnis.then(videoBeantwortet, videoBeantwortet);
+    }
+    zeigeWach();
 }
 
 function haltWach() {
     if (document.visibilityState !== 'visible') { return; }
     fordereSperreAn();
     starteVideo();
-}
-
-function getipptWorden() {
-    getippt = true;
-    haltWach();
 }
 
 wachvideo.muted = true;
@@ -65,6 +79,6 @@ wachvideo.addEventListener('playing', function () { videoSpielt = true; zeigeWac
 });
 // Events that count as a user's gesture for starting media, in every engine.
 ['click', 'touchend', 'keydown'].forEach(function (art) {
-    document.addEventListener(art, getipptWorden, true);
+    document.addEventListener(art, haltWach, true);
 });
 document.addEventListener('visibilitychange', haltWach);

@@ -39,6 +39,15 @@ document.addEventListener('keydown', function (ereignis) {
 });
 element('csv').addEventListener('click', speichereCsv);
 element('tcx').addEventListener('click', speichereTcx);
+['Statuszeile1', 'Statuszeile2', 'programm'].forEach(function (id) {
+    var zeile = element(id);
+    zeile.addEventListener('click', function () { zeigeGanzenText(zeile); });
+    if (typeof MutationObserver === 'function') {
+        new MutationObserver(function () { markiereGekuerzt(zeile); })
+            .observe(zeile, { childList: true, characterData: true, subtree: true });
+    }
+    window.addEventListener('resize', function () { markiereGekuerzt(zeile); });
+});
 window.addEventListener('resize', passeAlleAn);
 window.addEventListener('orientationchange', passeAlleAn);
 
