@@ -17,8 +17,12 @@ void AddLine(std::string& record, std::string_view key, std::string_view value) 
     record.append(key).append(";").append(value).append(LineEnd);
 }
 
+// Appended rather than prefixed: GCC 12 at -O3 takes `"0" + std::string` for an overlapping
+// copy and stops the Release build with a -Wrestrict error.
 std::string TwoDigits(std::int64_t value) {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+    std::string text = value < 10 ? "0" : "";
+    text += std::to_string(value);
+    return text;
 }
 
 } // namespace
