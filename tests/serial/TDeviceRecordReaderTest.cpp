@@ -77,11 +77,88 @@ INSTANTIATE_TEST_SUITE_P(
                    Raw(2),
                    {}},
         RecordCase{"LineOf129BytesIsDropped", Long + "\nStrecke;2\n\n", Raw(2), {Long}},
+        // Well-formed, so that only the limit drops it.
+        RecordCase{"WellFormedLineOf129BytesIsDropped",
+                   "Stz2S;" + std::string(123, 'x') + "\r\nStrecke;2\n\n",
+                   Raw(2),
+                   {"Stz2S;" + std::string(123, 'x')}},
+        RecordCase{"NumberLineOf128BytesIsKept",
+                   "Strecke;3." + std::string(118, '0') + "\n\n",
+                   Raw(3),
+                   {}},
+        RecordCase{"NumberLineOf129BytesIsDropped",
+                   "Strecke;3." + std::string(119, '0') + "\nStrecke;2\n\n",
+                   Raw(2),
+                   {"Strecke;3." + std::string(119, '0')}},
         RecordCase{"OverlongLineIsDroppedThroughItsEnd",
                    std::string(5000, 'y') + "Strecke;9\nStrecke;2\n\n",
                    Raw(2),
                    {std::string(129, 'y')}}),
     [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.Name); });
+
+// Each key's top value is taken, and one above it dropped, through the reader: a key checked
+// against another key's range shows here.
+struct LimitCase {
+    const char* Name;
+    std::string Line;
+    std::optional<std::int64_t> Value; // nothing: dropped
+};
+
+std::optional<std::int64_t> ValueOf(const TDeviceRecord& record, const std::string& line) {
+    const std::string key = line.substr(0, line.find(';'));
+    const auto raw = [](const std::optional<TCurrency>& value) -> std::optional<std::int64_t> {
+        return value ? std::optional<std::int64_t>(value->Raw) : std::nullopt;
+    };
+    if (key == "Strecke") {
+        return raw(record.Strecke);
+    }
+    if (key == "Tempo") {
+        return raw(record.Tempo);
+    }
+    if (key == "Energie") {
+        return raw(record.Energie);
+    }
+    if (key == "Puls") {
+        return raw(record.Puls);
+    }
+    return record.TrainingzeitMs;
+}
+
+class DeviceValueLimitTest : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(DeviceValueLimitTest, TopIsTakenAndOneAboveIsDropped) {
+    const LimitCase& sample = GetParam();
+    // A record of the line alone, then one that shows the reader went on.
+    const TDeviceRecordReader::TResult result = Read(sample.Line + "\n\nStz2S;weiter\n\n");
+    ASSERT_FALSE(result.Records.empty());
+    EXPECT_EQ(result.Records.back().Stz2S, "weiter");
+    if (!sample.Value) {
+        EXPECT_EQ(Texts(result.DroppedLines), std::vector<std::string>{sample.Line});
+        EXPECT_EQ(result.Records.size(), 1u);
+        return;
+    }
+    EXPECT_TRUE(result.DroppedLines.empty());
+    ASSERT_EQ(result.Records.size(), 2u);
+    EXPECT_EQ(ValueOf(result.Records.front(), sample.Line), sample.Value);
+}
+
+constexpr std::int64_t TopTrainingTimeMs = (9999LL * 3600 + 59 * 60 + 59) * 1000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DeviceValueLimitTest,
+    testing::Values(LimitCase{"StreckeTop", "Strecke;100000", Raw(100000)},
+                    LimitCase{"StreckeAbove", "Strecke;100000.0001", std::nullopt},
+                    LimitCase{"TempoTop", "Tempo;99.9", Raw(99.9)},
+                    LimitCase{"TempoAbove", "Tempo;99.9001", std::nullopt},
+                    LimitCase{"EnergieTop", "Energie;1000000", Raw(1000000)},
+                    LimitCase{"EnergieAbove", "Energie;1000000.0001", std::nullopt},
+                    LimitCase{"PulsTop", "Puls;250", Raw(250)},
+                    LimitCase{"PulsAbove", "Puls;250.0001", std::nullopt},
+                    LimitCase{"TrainingzeitTop", "Trainingzeit;9999:59:59", TopTrainingTimeMs},
+                    LimitCase{"TrainingzeitAbove", "Trainingzeit;10000:00:00", std::nullopt},
+                    LimitCase{"TrainingzeitMinutesAbove", "Trainingzeit;0:60:00", std::nullopt},
+                    LimitCase{"TrainingzeitSecondsAbove", "Trainingzeit;0:00:60", std::nullopt}),
+    [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.Name); });
 
 TEST(DeviceRecordReader, ReadsEveryKeyOfARecord) {
     const TDeviceRecordReader::TResult result =
