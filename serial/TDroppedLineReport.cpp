@@ -15,11 +15,14 @@ void TDroppedLineReport::Add(const std::string& line, TMoment now, std::size_t t
     FLastDropAt = now;
     if (FNamed < NamedInARow) {
         ++FNamed;
-        FMessage = MessageFor(line);
+        FNamedLine = line;
         FLastMessageAt = now;
-        FLog(FMessage, 0, times);
+        FLog(MessageFor(line), 0, times);
         return;
     }
+    // An entry for several lines (the rest of a cut record) is never the one line named.
+    const bool namedLine = times == 1 && line == FNamedLine;
+    FPendingAreNamedLine = (FPending == 0 || FPendingAreNamedLine) && namedLine;
     FPending += times;
 }
 
@@ -27,7 +30,7 @@ void TDroppedLineReport::Flush(TMoment now) {
     if (FPending == 0 || now - FLastMessageAt < Interval) {
         return;
     }
-    FLog(FMessage, 0, FPending);
+    FLog(FPendingAreNamedLine ? MessageFor(FNamedLine) : std::string(OthersMessage), 0, FPending);
     FPending = 0;
     FLastMessageAt = now;
 }

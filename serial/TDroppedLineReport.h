@@ -10,8 +10,9 @@
 // Tells the event log about dropped lines without letting a babbling device flood it. After a
 // quiet second, the first few dropped lines are named at once, each in a message of its own, so
 // that a bad line is seen even right after the partial line that every opening drops; the lines
-// dropped after them are counted and added to the last message's repeat count at most once a
-// second. Not thread safe: the reader thread owns it.
+// dropped after them are counted and told at most once a second: as repeats of the last named
+// line when they all were that line, else as repeats of OthersMessage, so that no line is ever
+// counted under the text of another. Not thread safe: the reader thread owns it.
 class TDroppedLineReport {
 public:
     using TMoment = std::chrono::steady_clock::time_point;
@@ -31,12 +32,15 @@ public:
     std::optional<TMoment> NextFlush() const;
 
     static std::string MessageFor(const std::string& line);
+    // One dropped line that is not named; its repeat count says how many more there were.
+    static constexpr const char* OthersMessage = "Gerät: weitere Zeile verworfen";
 
 private:
     TDeviceLog FLog;
-    std::string FMessage;
+    std::string FNamedLine; // the last line named
     std::size_t FNamed = 0;
     std::size_t FPending = 0;
+    bool FPendingAreNamedLine = false; // every line counted since is the one named last
     TMoment FLastMessageAt{};
     TMoment FLastDropAt{};
 };
