@@ -180,10 +180,7 @@ void TDeviceReader::TakeBytes(const char* bytes, std::size_t count, TMoment now)
         for (const TDeviceRecord& record : result.Records) {
             FSnapshot.Values.Apply(record);
         }
-        if (!FSnapshot.FirstRecordAt) {
-            FSnapshot.FirstRecordAt = now;
-        }
-        FSnapshot.LastRecordAt = now;
+        FSnapshot.RecordsArrived(now);
     }
     FHeardAt = now;
     if (FSilent) {

@@ -20,14 +20,11 @@ std::string FormatTrainingTime(std::int64_t milliseconds, char timeSeparator) {
     return text;
 }
 
-std::int64_t TrainingTimeMs(const TDeviceSnapshot& snapshot, TDeviceSnapshot::TMoment now) {
+std::int64_t TrainingTimeMs(const TDeviceSnapshot& snapshot) {
     if (snapshot.Values.TrainingzeitMs) {
         return *snapshot.Values.TrainingzeitMs;
     }
-    if (!snapshot.FirstRecordAt) {
-        return 0;
-    }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(now - *snapshot.FirstRecordAt)
+    return std::chrono::duration_cast<std::chrono::milliseconds>(snapshot.CountedTrainingTime)
         .count();
 }
 
@@ -51,7 +48,7 @@ std::string BuildDeviceTrainingResponse(const TDeviceSnapshot& snapshot,
                                         const TRegionalSettings& settings) {
     const TDeviceValues& values = snapshot.Values;
     std::string text = "Trainingzeit;";
-    text += FormatTrainingTime(TrainingTimeMs(snapshot, now), settings.TimeSeparator);
+    text += FormatTrainingTime(TrainingTimeMs(snapshot), settings.TimeSeparator);
     text += LineEnd;
     text += "Strecke;" + FormatCurrency(values.Strecke, 2, settings.DecimalSeparator) + LineEnd;
     // Speed with a comma whatever the locale, as the dashboard has always been sent it.

@@ -11,3 +11,10 @@ void TDeviceValues::Apply(const TDeviceRecord& record) {
     Stz2S = record.Stz2S;
     Stz2F = record.Stz2F;
 }
+
+void TDeviceSnapshot::RecordsArrived(TMoment now) {
+    if (LastRecordAt && now > *LastRecordAt && now - *LastRecordAt < DeviceSilenceLimit) {
+        CountedTrainingTime += now - *LastRecordAt;
+    }
+    LastRecordAt = now;
+}

@@ -28,6 +28,13 @@ struct TDeviceSnapshot {
     using TMoment = std::chrono::steady_clock::time_point;
 
     TDeviceValues Values;
-    std::optional<TMoment> FirstRecordAt;
     std::optional<TMoment> LastRecordAt;
+    // The training time counted here for a device that sends none: the time its records span.
+    // Like the values, it stands while no record comes, and a silence (or an unplug, or a board
+    // that restarts slower than the silence limit) adds nothing, so it goes on from where it
+    // stood once records come again.
+    TMoment::duration CountedTrainingTime{};
+
+    // Records arrived at `now`.
+    void RecordsArrived(TMoment now);
 };

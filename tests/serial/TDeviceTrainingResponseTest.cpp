@@ -22,8 +22,8 @@ TDateTime Wall() {
 TDeviceSnapshot Heard(TDeviceValues values) {
     TDeviceSnapshot snapshot;
     snapshot.Values = std::move(values);
-    snapshot.FirstRecordAt = Start;
     snapshot.LastRecordAt = Start + 605s;
+    snapshot.CountedTrainingTime = 605s;
     return snapshot;
 }
 
@@ -79,8 +79,9 @@ TEST(DeviceTrainingResponse, TrainingTimeKeepsItsHoursBeyondADay) {
         EXPECT_EQ(answer.rfind(line + "\r\n", 0), 0u) << answer;
     }
     // Counted by the program, too.
-    const std::string counted =
-        BuildDeviceTrainingResponse(Heard(Workout()), Start + 26h, Wall(), German());
+    TDeviceSnapshot day = Heard(Workout());
+    day.CountedTrainingTime = 26h;
+    const std::string counted = BuildDeviceTrainingResponse(day, Start + 605s, Wall(), German());
     EXPECT_EQ(counted.rfind("Trainingzeit;26:00:00\r\n", 0), 0u) << counted;
 }
 
@@ -114,8 +115,59 @@ TEST(DeviceTrainingResponse, SilenceKeepsTheLastValuesAndSaysSo) {
     EXPECT_TRUE(silent.ends_with("Stz2F;Keine Daten vom Gerät\r\n")) << silent;
     EXPECT_NE(silent.find("Strecke;10,84\r\nTempo;14,2\r\nEnergie;35,8\r\nPuls;128\r\n"),
               std::string::npos);
-    // The training time it counts itself goes on: the workout does not jump when records return.
-    EXPECT_EQ(silent.rfind("Trainingzeit;00:10:08\r\n", 0), 0u) << silent;
+    // The training time it counts itself stands with them.
+    EXPECT_EQ(silent.rfind("Trainingzeit;00:10:05\r\n", 0), 0u) << silent;
+}
+
+// The training time the program counts for a device without `Trainingzeit`, on a clock stepped
+// by the test: it runs while records come, stands while none comes, and goes on from there.
+TEST(DeviceTrainingResponse, CountedTrainingTimeStandsWhileNoRecordComes) {
+    struct Step {
+        std::chrono::milliseconds At;
+        bool Record; // a record arrives at that moment
+        const char* Trainingzeit;
+    };
+    const std::vector<Step> steps{
+        {0ms, true, "00:00:00"},
+        {400ms, false, "00:00:00"},
+        // Five seconds of records, two a second.
+        {500ms, true, "00:00:00"},
+        {1000ms, true, "00:00:01"},
+        {1500ms, true, "00:00:01"},
+        {2000ms, true, "00:00:02"},
+        {2500ms, true, "00:00:02"},
+        {3000ms, true, "00:00:03"},
+        {3500ms, true, "00:00:03"},
+        {4000ms, true, "00:00:04"},
+        {4500ms, true, "00:00:04"},
+        {5000ms, true, "00:00:05"},
+        // Silence, then an unplug: 15 s and more without a record.
+        {6000ms, false, "00:00:05"},
+        {8000ms, false, "00:00:05"},
+        {20000ms, false, "00:00:05"},
+        {27000ms, false, "00:00:05"},
+        // Back: it goes on from where it stood.
+        {27100ms, true, "00:00:05"},
+        {28100ms, true, "00:00:06"},
+        {29100ms, true, "00:00:07"},
+        // A board that restarts within the silence limit was not silent: that second counts.
+        {31100ms, true, "00:00:09"},
+        {31600ms, true, "00:00:09"},
+        {32200ms, true, "00:00:10"},
+        {60000ms, false, "00:00:10"},
+    };
+    TDeviceSnapshot snapshot;
+    snapshot.Values = Workout();
+    for (const Step& step : steps) {
+        const TDeviceSnapshot::TMoment now = Start + step.At;
+        if (step.Record) {
+            snapshot.RecordsArrived(now);
+        }
+        const std::string answer = BuildDeviceTrainingResponse(snapshot, now, Wall(), German());
+        EXPECT_EQ(answer.substr(0, answer.find('\r')),
+                  "Trainingzeit;" + std::string(step.Trainingzeit))
+            << "at " << step.At.count() << " ms";
+    }
 }
 
 TEST(DeviceTrainingResponse, BeforeTheFirstRecordEverythingIsZero) {
