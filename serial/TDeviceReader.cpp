@@ -1,11 +1,13 @@
 #include "serial/TDeviceReader.h"
 
 #include "serial/TSerialPort.h"
+#include "serial/TSystemErrorText.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -91,12 +93,18 @@ TDeviceReader::TRequest TDeviceReader::TakeRequest() {
 void TDeviceReader::Run() {
     try {
         ReadUntilStopped();
-    } catch (const std::exception& error) {
+    } catch (const std::bad_alloc&) {
         // Nothing here is meant to throw (memory aside); if it does, the program goes on with
-        // the values it has, and the operator learns why they stay.
-        FPort.Close();
-        FLog("Gerät " + FDevice + ": Lesen beendet: " + error.what(), DeviceErrorSeverity, 1);
+        // the values it has, and the operator learns why they stay, in German.
+        Abandon("zu wenig Speicher");
+    } catch (const std::exception&) {
+        Abandon("interner Fehler");
     }
+}
+
+void TDeviceReader::Abandon(const std::string& reason) {
+    FPort.Close();
+    FLog("Gerät " + FDevice + ": Lesen beendet: " + reason, DeviceErrorSeverity, 1);
 }
 
 void TDeviceReader::ReadUntilStopped() {
@@ -195,6 +203,8 @@ void TDeviceReader::WatchSilence(TMoment now) {
     }
     FSilent = true;
     FLog("Gerät " + FDevice + " sendet nicht", DeviceErrorSeverity, 1);
+    // A program that reads the port unseen takes the records away: the device is not to blame.
+    NameOtherUsers();
 }
 
 void TDeviceReader::TryOpen(int baudRate, TMoment now) {
@@ -219,6 +229,14 @@ void TDeviceReader::TryOpen(int baudRate, TMoment now) {
     FSilent = false;
     FLastFailure.clear();
     FLog("Gerät " + FDevice + " verbunden, " + std::to_string(baudRate) + " Baud", 0, 1);
+    NameOtherUsers();
+}
+
+void TDeviceReader::NameOtherUsers() {
+    const std::vector<TDeviceUser> users = FUsers.Read(FDevice);
+    if (!users.empty()) {
+        FLog(DeviceUsersText(FDevice, users), DeviceErrorSeverity, 1);
+    }
 }
 
 void TDeviceReader::Disconnect(TMoment now) {
@@ -248,6 +266,5 @@ std::string TDeviceReader::FailureText(const TSerialOpenResult& result, int baud
     case TSerialOpenError::Other:
         break;
     }
-    return "Gerät " + FDevice + " nicht zu öffnen: " +
-           std::error_code(result.SystemError, std::generic_category()).message();
+    return "Gerät " + FDevice + " nicht zu öffnen: " + SystemErrorText(result.SystemError);
 }

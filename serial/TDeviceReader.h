@@ -3,6 +3,7 @@
 #include "common/TFileHandle.h"
 #include "serial/TDeviceLog.h"
 #include "serial/TDeviceRecordReader.h"
+#include "serial/TDeviceUserReader.h"
 #include "serial/TDeviceValues.h"
 #include "serial/TDroppedLineReport.h"
 #include "serial/TSerialPort.h"
@@ -15,7 +16,9 @@
 // Reads the training values from a microcontroller on a serial device, on a thread of its own
 // that waits in poll(), so that neither the window nor the server ever waits for the device.
 // It opens the device exclusively, keeps trying while it is missing, opens it again after an
-// unplug, and tells the operator every change of the link through `log`. Knows nothing of Qt.
+// unplug, and tells the operator every change of the link through `log`; when it opens the
+// device and when the device falls silent it names the other programs that have it open too, since
+// one that reads without a lock takes the records away. Knows nothing of Qt.
 class TDeviceReader {
 public:
     using TMoment = std::chrono::steady_clock::time_point;
@@ -43,6 +46,7 @@ private:
     };
 
     void Run();
+    void Abandon(const std::string& reason);
     void ReadUntilStopped();
     TRequest TakeRequest();
     void Wake() const;
@@ -52,6 +56,7 @@ private:
     void Disconnect(TMoment now);
     void TakeBytes(const char* bytes, std::size_t count, TMoment now);
     void WatchSilence(TMoment now);
+    void NameOtherUsers();
     std::string FailureText(const TSerialOpenResult& result, int baudRate) const;
 
     const std::string FDevice;
@@ -66,6 +71,7 @@ private:
     TSerialPortHandle FPort;
     TDeviceRecordReader FRecords;
     TDroppedLineReport FDropped;
+    const TDeviceUserReader FUsers;
     std::string FLastFailure;
     TMoment FNextAttempt{};
     TMoment FHeardAt{};   // the open, or the last record since

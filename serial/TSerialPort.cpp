@@ -7,6 +7,7 @@
 #include <optional>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 namespace {
@@ -53,9 +54,16 @@ TSerialOpenResult Failure(TSerialOpenError error, int systemError) {
     return result;
 }
 
-TSerialOpenError OpenErrorOf(int systemError) {
+TSerialOpenError OpenErrorOf(const std::string& device, int systemError) {
+    // Whatever is there but is no character device (a folder, a file, a socket) is no serial
+    // port, whichever way its open failed; trying it again would only fail again.
+    struct stat status {};
+    if (systemError != ENOENT && ::stat(device.c_str(), &status) == 0 && !S_ISCHR(status.st_mode)) {
+        return TSerialOpenError::NotSerial;
+    }
     switch (systemError) {
     case ENOENT:
+    case ENOTDIR:
     case ENODEV:
     case ENXIO:
     case EIO:
@@ -115,7 +123,7 @@ int Configure(int handle, int baudRate) {
         return errno;
     }
     if (!IsRaw8N1(applied)) {
-        return EIO;
+        return ENOTSUP;
     }
     const auto wanted = static_cast<unsigned>(baudRate);
     return inputRate == wanted && outputRate == wanted ? 0 : EINVAL;
@@ -126,7 +134,8 @@ int Configure(int handle, int baudRate) {
 TSerialOpenResult OpenSerialPort(const std::string& device, int baudRate) {
     TFileHandle port(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!port.Valid()) {
-        return Failure(OpenErrorOf(errno), errno);
+        const int error = errno;
+        return Failure(OpenErrorOf(device, error), error);
     }
     if (!::isatty(port.Handle())) {
         return Failure(TSerialOpenError::NotSerial, ENOTTY);

@@ -10,7 +10,7 @@ enum class TSerialOpenError {
     NotFound,     // no such device (unplugged, or never there)
     NoPermission, // the user may not open it
     Busy,         // another program holds it exclusively
-    NotSerial,    // the path names something else than a terminal
+    NotSerial,    // the path names something else than a terminal (a folder, a file, …)
     RateRefused,  // the device does not take the baud rate
     Other,
 };

@@ -4,12 +4,19 @@
 #include "serial/TSerialSpeed.h"
 #include "support/PseudoTerminal.h"
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -193,6 +200,170 @@ TEST_F(DeviceReaderTest, SomethingElseThanATerminalIsRefused) {
     TDeviceReader reader(Link.string(), Log.Sink());
     reader.Open(115200);
     ASSERT_TRUE(Log.WaitFor(Link.string() + " ist keine serielle Schnittstelle"));
+}
+
+TEST_F(DeviceReaderTest, AFolderIsRefusedOnceAndNotTriedAgain) {
+    fs::create_directory(Link);
+    TDeviceReader reader(Link.string(), Log.Sink());
+    reader.Open(115200);
+    ASSERT_TRUE(Log.WaitFor(Link.string() + " ist keine serielle Schnittstelle"));
+    // Were it tried again, the terminal now at its place would be opened within a retry.
+    fs::remove(Link);
+    const auto terminal = PlugIn();
+    std::this_thread::sleep_for(2 * TDeviceReader::RetryInterval);
+    EXPECT_EQ(Log.Texts(),
+              std::vector<std::string>{Link.string() + " ist keine serielle Schnittstelle"});
+    // Another rate chosen tries again.
+    reader.Open(9600);
+    ASSERT_TRUE(Log.WaitFor(Said(" verbunden, 9600 Baud")));
+}
+
+// A path that cannot be opened as a terminal, and the line that says why, in German.
+struct OpenFailureCase {
+    const char* Name;
+    std::function<fs::path(const fs::path& folder)> Make;
+    std::function<std::string(const std::string& path)> Said;
+};
+
+class DeviceOpenFailureTest : public DeviceReaderTest,
+                              public testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(DeviceOpenFailureTest, SaysWhyInGerman) {
+    const std::string path = GetParam().Make(FFolder).string();
+    TDeviceReader reader(path, Log.Sink());
+    reader.Open(115200);
+    const std::string said = GetParam().Said(path);
+    ASSERT_TRUE(Log.WaitFor(said)) << (Log.Texts().empty() ? "" : Log.Texts().front());
+    EXPECT_EQ(Log.Lines().front().Severity, DeviceErrorSeverity);
+}
+
+fs::path File(const fs::path& folder) {
+    const fs::path file = folder / "datei";
+    std::ofstream(file.string()) << "Strecke;1\n\n";
+    return file;
+}
+
+std::string NotSerial(const std::string& path) {
+    return path + " ist keine serielle Schnittstelle";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DeviceOpenFailureTest,
+    testing::Values(
+        OpenFailureCase{"Folder",
+                        [](const fs::path& folder) {
+                            fs::create_directory(folder / "ordner");
+                            return folder / "ordner";
+                        },
+                        NotSerial},
+        OpenFailureCase{"File", File, NotSerial},
+        OpenFailureCase{"Fifo",
+                        [](const fs::path& folder) {
+                            ::mkfifo((folder / "fifo").c_str(), 0600);
+                            return folder / "fifo";
+                        },
+                        NotSerial},
+        OpenFailureCase{"Socket",
+                        [](const fs::path& folder) {
+                            const fs::path path = folder / "socket";
+                            sockaddr_un address{};
+                            address.sun_family = AF_UNIX;
+                            std::snprintf(address.sun_path, sizeof address.sun_path, "%s",
+                                          path.c_str());
+                            const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                            ::bind(handle, reinterpret_cast<const sockaddr*>(&address),
+                                   sizeof address);
+                            ::close(handle);
+                            return path;
+                        },
+                        NotSerial},
+        OpenFailureCase{
+            "BelowAFile", [](const fs::path& folder) { return File(folder) / "tty"; },
+            [](const std::string& path) { return "Gerät " + path + " nicht gefunden"; }},
+        OpenFailureCase{"LinkLoop",
+                        [](const fs::path& folder) {
+                            fs::create_symlink(folder / "b", folder / "a");
+                            fs::create_symlink(folder / "a", folder / "b");
+                            return folder / "a";
+                        },
+                        [](const std::string& path) {
+                            return "Gerät " + path +
+                                   " nicht zu öffnen: zu viele symbolische Verknüpfungen "
+                                   "hintereinander";
+                        }},
+        OpenFailureCase{"NameTooLong",
+                        [](const fs::path& folder) { return folder / std::string(300, 'x'); },
+                        [](const std::string& path) {
+                            return "Gerät " + path + " nicht zu öffnen: Name zu lang";
+                        }}),
+    [](const testing::TestParamInfo<OpenFailureCase>& info) {
+        return std::string(info.param.Name);
+    });
+
+// Another program reading the port, here `cat` on the terminal, as a user would start it.
+class OtherReader {
+public:
+    explicit OtherReader(const std::string& path) {
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        std::string program = "cat";
+        std::string argument = path;
+        char* arguments[] = {program.data(), argument.data(), nullptr};
+        if (::posix_spawnp(&FPid, "cat", &actions, nullptr, arguments, environ) != 0) {
+            FPid = -1;
+        }
+        ::posix_spawn_file_actions_destroy(&actions);
+    }
+    ~OtherReader() {
+        if (FPid > 0) {
+            ::kill(FPid, SIGTERM);
+            ::waitpid(FPid, nullptr, 0);
+        }
+    }
+    OtherReader(const OtherReader&) = delete;
+    OtherReader& operator=(const OtherReader&) = delete;
+
+    pid_t Pid() const { return FPid; }
+
+    // Waits until it has `terminal` open.
+    bool WaitUntilOpen(const std::string& terminal) const {
+        const fs::path descriptors = "/proc/" + std::to_string(FPid) + "/fd";
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (FPid > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::error_code error;
+            for (fs::directory_iterator entry(descriptors, error), end; !error && entry != end;
+                 entry.increment(error)) {
+                if (fs::read_symlink(entry->path(), error) == terminal) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+private:
+    pid_t FPid = -1;
+};
+
+TEST_F(DeviceReaderTest, NamesAnotherProgramThatReadsTheDevice) {
+    const auto terminal = PlugIn();
+    const OtherReader cat(Link.string());
+    ASSERT_TRUE(cat.WaitUntilOpen(terminal->SlaveName()));
+    TDeviceReader reader(Link.string(), Log.Sink());
+    reader.Open(115200);
+    const std::string named =
+        Said(" wird auch von cat (PID " + std::to_string(cat.Pid()) + ") gelesen");
+    ASSERT_TRUE(Log.WaitFor(named));
+    // Said again when the device seems silent: the records may have gone to it.
+    ASSERT_TRUE(Log.WaitFor(named, 2));
+    const auto lines = Log.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(Log.Texts(), (std::vector<std::string>{Said(" verbunden, 115200 Baud"), named,
+                                                     Said(" sendet nicht"), named}));
+    EXPECT_EQ(lines[1].Severity, DeviceErrorSeverity);
+    EXPECT_EQ(lines[3].Severity, DeviceErrorSeverity);
 }
 
 // Root may open anything, so the refusal is seen as the user nobody, in a child process.
