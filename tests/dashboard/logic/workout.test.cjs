@@ -128,6 +128,35 @@ test('a silent device is a pause: old values count for nothing, and the count st
     assert.strictEqual(state.training.zeilen.length, 26);
 });
 
+test('a silent device\'s own clock ran on: the silence is not counted when it sends again', () => {
+    const cases = [
+        // [name, how far the device's training time ran on during ten seconds of silence,
+        //  whether its distance grew meanwhile]
+        ['its clock ran on alone', 11, false],
+        ['clock and distance ran on', 11, true],
+        ['its clock ran on a little', 4, false],
+    ];
+    for (const [name, ranOn, moved] of cases) {
+        const answers = [];
+        for (let s = 0; s < 6; s++) { answers.push(program(s, 100)); }
+        // The program repeats the device's last values, time included, while it is silent.
+        for (let s = 6; s < 16; s++) {
+            answers.push(answer(hms(105), comma(105 * 0.018, 2), comma(105 * 0.0594, 1),
+                                'Stz2F;Keine Daten vom Gerät\r\n'));
+        }
+        for (let s = 0; s < 10; s++) {
+            const t = 105 + ranOn + s;
+            const km = moved ? (105 + ranOn + s) * 0.018 : (105 + s) * 0.018;
+            answers.push(answer(hms(t), comma(km, 2), comma((105 + s) * 0.0594, 1)));
+        }
+        const a = run(answers).auswertung;
+        // Five seconds before the silence and nine after it: the first sample after it is the
+        // new footing.
+        assert.strictEqual(a.dauer, 5 + 9, name);
+        assert.ok(a.strecke <= 14 * 0.018 + 0.02, name + ': ' + a.strecke);
+    }
+});
+
 test('recording only while the training runs; "Weiter" asks once unless a file was saved', () => {
     let state = run([program(0), program(1), program(2)]);
     state = page.beende(state);
