@@ -201,6 +201,47 @@ test('the connection: no answer, an answer without training data, training data'
     assert.strictEqual(state.statuszeile2.text, '');
 });
 
+test('samples that cannot be counted for a few seconds are named, with the reason', () => {
+    const bad = answer('x', '1.7e308', 'abc');
+    const cases = [
+        // [name, the odd answer, seconds of them, whether named, the reason]
+        ['one sample', bad, 1, false, ''],
+        ['three seconds', bad, 4, true, /^Trainingszeit, Strecke und Energie fehlen oder sind ungültig\.$/],
+        ['distance alone', answer(hms(110), 'y', '6,5'), 5, true, /^Die Strecke fehlt oder ist ungültig\.$/],
+        ['values that jump back and forth', null, 6, true, /^Die Werte springen zurück/],
+    ];
+    for (const [name, odd, count, named, reason] of cases) {
+        const answers = [];
+        for (let s = 0; s < 5; s++) { answers.push(program(s, 100)); }
+        for (let s = 5; s < 5 + count; s++) {
+            answers.push(odd || program(s * 1000, 100));
+        }
+        let state = run(answers);
+        assert.strictEqual(page.ungezaehlt(state), named, name);
+        if (named) { assert.match(page.ungezaehltGrund(state), reason, name); }
+        assert.strictEqual(state.verbindung, 'live', name);
+        // Values that count again end it at once.
+        state = run([program(5 + count + 1, 100), program(5 + count + 2, 100)], state,
+                    START + (5 + count) * 1000);
+        assert.ok(!page.ungezaehlt(state), name);
+    }
+    // A silent device is said on the tiles, not as values that cannot be counted.
+    const silent = [];
+    for (let s = 0; s < 10; s++) { silent.push(answer('x', 'y', 'z', 'Stz2F;Keine Daten vom Gerät\r\n')); }
+    assert.ok(!page.ungezaehlt(run(silent)));
+});
+
+test('an HTTP error in place of the training data is an answer, and keeps its status', () => {
+    let state = run([program(0), program(1)]);
+    state = page.nextState(state, { status: 404 }, START + 2000);
+    assert.deepStrictEqual([state.verbindung, state.unlesbar, state.status, state.hatteDaten],
+                           ['fehler', true, 404, true]);
+    state = page.nextState(state, { fehler: new Error('weg') }, START + 3000);
+    assert.deepStrictEqual([state.unlesbar, state.status], [false, 0]);
+    state = page.nextState(state, program(4), START + 4000);
+    assert.deepStrictEqual([state.verbindung, state.status], ['live', 0]);
+});
+
 test('a training from storage counts the same as one recorded live', () => {
     const answers = [];
     for (let s = 0; s < 50; s++) { answers.push(s % 7 === 3 ? answer('x', 'y', 'z') : program(s, 30)); }

@@ -5,6 +5,9 @@
 // or the size of a figure stays as it is.
 
 var ANZEIGE = ['Trainingzeit', 'Strecke', 'Tempo', 'Energie', 'Puls'];
+// What a tile shows while its value is missing.
+var FEHLT = '–';
+var ZEIT_FEHLT = '--:--:--';
 
 function element(id) { return document.getElementById(id); }
 
@@ -25,11 +28,11 @@ function anzeigeWerte(zustand) {
     var dz = zustand.dezimalzeichen;
     var gezaehlt = a.punkte.length > 0;
     return {
-        Trainingzeit: gezaehlt ? dauerText(a.dauer) : '--:--:--',
-        Strecke: gezaehlt ? dezimal(a.strecke, 2, dz) : '–',
-        Energie: gezaehlt ? dezimal(a.energie, 1, dz) : '–',
-        Tempo: m && !isNaN(m.tempo) ? dezimal(m.tempo, 1, dz) : '–',
-        Puls: m && !isNaN(m.puls) ? String(Math.round(m.puls)) : '–'
+        Trainingzeit: gezaehlt ? dauerText(a.dauer) : ZEIT_FEHLT,
+        Strecke: gezaehlt ? dezimal(a.strecke, 2, dz) : FEHLT,
+        Energie: gezaehlt ? dezimal(a.energie, 1, dz) : FEHLT,
+        Tempo: m && !isNaN(m.tempo) ? dezimal(m.tempo, 1, dz) : FEHLT,
+        Puls: m && !isNaN(m.puls) ? String(Math.round(m.puls)) : FEHLT
     };
 }
 
@@ -50,12 +53,15 @@ function setzeText(feld, text) {
 function setzeWert(feld, text) {
     if (feld.textContent === text) { return; }
     feld.textContent = text;
+    // The figure a placeholder later stands in for.
+    if (text !== FEHLT && text !== ZEIT_FEHLT) { feld.setAttribute('data-zahl', text); }
     passeAn(feld);
 }
 
 // The largest size at which the value and its unit fit the tile, so that they can be read from
-// the machine. A short placeholder is sized as if it had four characters, so that it does not
-// outgrow the values that follow it.
+// the machine. A short value is sized as if it had four characters, so that it does not outgrow
+// the values that follow it. A placeholder is sized as the figure it stands in for (or digits
+// where none was shown yet): a dash is narrower than a digit, and must not make the tile jump.
 function passeAn(feld) {
     var zeile = feld.parentNode;
     var rahmen = zeile.parentNode;
@@ -63,6 +69,9 @@ function passeAn(feld) {
     var hoehe = rahmen.clientHeight;
     if (breite <= 0 || hoehe <= 0) { return; }
     zeile.style.fontSize = '100px';
+    var text = feld.textContent;
+    var platzhalter = text === FEHLT || text === ZEIT_FEHLT;
+    if (platzhalter) { feld.textContent = feld.getAttribute('data-zahl') || text.replace(/[-–]/g, '0'); }
     var zeichen = Math.max(1, feld.textContent.length);
     var wertBreite = feld.getBoundingClientRect().width || 1;
     var gemessen = zeile.getBoundingClientRect().width + wertBreite / zeichen * Math.max(0, 4 - zeichen);
@@ -73,6 +82,7 @@ function passeAn(feld) {
     if (jetzt > breite * 0.94) {
         zeile.style.fontSize = Math.max(32, Math.floor(groesse * breite * 0.94 / jetzt)) + 'px';
     }
+    if (platzhalter) { feld.textContent = text; }
 }
 
 function passeAlleAn() {
@@ -119,6 +129,20 @@ function zusammenfassung(zustand) {
     };
 }
 
+// Why the latest samples could not be counted: the values that are missing or not valid, or else
+// values that jump. Each of the three is feminine: "die Trainingszeit", "die Strecke", "die Energie".
+function ungezaehltGrund(zustand) {
+    var m = zustand.messwerte || {};
+    var namen = [];
+    if (!(m.zeit >= 0)) { namen.push('Trainingszeit'); }
+    if (!(m.strecke >= 0)) { namen.push('Strecke'); }
+    if (!(m.energie >= 0)) { namen.push('Energie'); }
+    if (namen.length === 0) { return 'Die Werte springen zurück oder zu weit vor.'; }
+    if (namen.length === 1) { return 'Die ' + namen[0] + ' fehlt oder ist ungültig.'; }
+    return namen.slice(0, -1).join(', ') + ' und ' + namen[namen.length - 1] +
+        ' fehlen oder sind ungültig.';
+}
+
 // The program's device sends nothing: the values it answers with are old.
 function geraetSendetNicht(zustand) {
     return zustand.verbindung === 'live' && !!zustand.messwerte && zustand.messwerte.stumm;
@@ -155,14 +179,24 @@ function zeichne(zustand) {
     setzeText(warnung, SPEICHER_WARNUNG[zustand.speicher] || '');
     zeichneVerlauf(zustand);
 
+    var stehen = ungezaehlt(zustand);
     if (zustand.verbindung === 'live') {
-        setzeZustand('live', 'Verbunden');
-        zeigeMeldung(null);
+        antwortenKommen();
+        if (stehen) {
+            setzeZustand('warte', 'Werte ungültig');
+            // Short enough for the corner of a small tablet's screen, with the button below it.
+            zeigeMeldung('warte', 'Trainingsdaten ungültig', [
+                absatz(ungezaehltGrund(zustand) + ' Die Zeit steht, bis gültige Werte kommen.')]);
+        } else {
+            setzeZustand('live', 'Verbunden');
+            zeigeMeldung(null);
+        }
     } else if (zustand.verbindung === 'fehler') {
-        zeigeFehler(zustand.unlesbar, zustand.hatteDaten);
+        zeigeFehler(zustand.unlesbar, zustand.hatteDaten, zustand.status);
     }
-    // Old figures look old: while waiting, and while the device sends nothing.
-    document.body.className = zustand.verbindung === 'live' && !stumm ? '' : 'alt';
+    // Old figures look old: while waiting, while the device sends nothing, and while no sample
+    // counts.
+    document.body.className = zustand.verbindung === 'live' && !stumm && !stehen ? '' : 'alt';
 
     var beendet = zustand.training.beendet;
     if (beendet) { zeigeZusammenfassung(zustand); }

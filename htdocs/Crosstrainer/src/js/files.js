@@ -60,7 +60,8 @@ function alsTcx(a) {
         '  <Activity Sport="Other">',
         '   <Id>' + start + '</Id>',
         '   <Lap StartTime="' + start + '">',
-        '    <TotalTimeSeconds>' + Math.round(a.dauer) + '</TotalTimeSeconds>',
+        // Whole seconds gone by, as the summary and the tile show the duration.
+        '    <TotalTimeSeconds>' + Math.floor(a.dauer) + '</TotalTimeSeconds>',
         '    <DistanceMeters>' + meter(a.strecke) + '</DistanceMeters>',
         '    <Calories>' + Math.min(65535, Math.round(a.energie)) + '</Calories>'];
     if (a.pulsAnzahl) {

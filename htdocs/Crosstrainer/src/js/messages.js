@@ -7,12 +7,14 @@ function setzeZustand(zustand, text) {
     anzeige.setAttribute('data-zustand', zustand);
     anzeige.textContent = text;
     document.body.className = zustand === 'live' ? '' : 'alt';
-    if (zustand === 'live') {
-        fehlerSeit = null;
-        serverAntwortet = false;
-        datenAbgelehnt = false;
-        serverUnerreichbar(false);
-    }
+}
+
+// Training data came: the server is there and the browser reads it.
+function antwortenKommen() {
+    fehlerSeit = null;
+    serverAntwortet = false;
+    datenAbgelehnt = false;
+    serverUnerreichbar(false);
 }
 
 function laeuftAufAnderemPortAls80() {
@@ -99,16 +101,23 @@ function serverUnerreichbar(ja) {
     else { window.removeEventListener('beforeunload', warneVorNeuLaden); }
 }
 
-// `unlesbar`: an answer came, but it held no training data; `hatteDaten`: values have come
-// since the page was loaded.
-function zeigeFehler(unlesbar, hatteDaten) {
+// `unlesbar`: an answer came, but it held no training data; `status`: the HTTP status of that
+// answer where it was an error; `hatteDaten`: values have come since the page was loaded.
+function zeigeFehler(unlesbar, hatteDaten, status) {
     if (zielAufPort80) { return; }
     if (!unlesbar && fehlerSeit === null) { fehlerSeit = Date.now(); }
-    zeigeVerbindungsfehler(unlesbar, hatteDaten);
+    zeigeVerbindungsfehler(unlesbar, hatteDaten, status);
 }
 
-function zeigeVerbindungsfehler(unlesbar, hatteDaten) {
-    if (unlesbar) {
+function zeigeVerbindungsfehler(unlesbar, hatteDaten, status) {
+    if (status) {
+        // Another server than the program's, or one in front of it: it answered, so it is there.
+        serverUnerreichbar(false);
+        setzeZustand('fehler', 'Keine Trainingsdaten');
+        zeigeMeldung('fehler', 'Keine Trainingsdaten', [
+            absatz('Der Server antwortet auf die Anfrage nach den Trainingsdaten mit dem ' +
+                   'HTTP-Status ' + status + ' statt mit den Daten. Neuer Versuch jede Sekunde.')]);
+    } else if (unlesbar) {
         serverUnerreichbar(false);
         setzeZustand('fehler', 'Keine Trainingsdaten');
         zeigeMeldung('fehler', 'Trainingsdaten unlesbar', [

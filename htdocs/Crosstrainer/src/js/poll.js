@@ -10,16 +10,18 @@ var abfrageLaeuft = false;
 var naechsterTermin = 0;
 var wecker = null;
 
+// Each gives `fertig` what nextState takes: { text } for an answer, { status } for an answer that
+// is an HTTP error (the server answered, but not with the training data), { fehler } for none.
 function holeMitFetch(fertig) {
     var steuerung = new AbortController();
     var abgelaufen = setTimeout(function () { steuerung.abort(); }, ZEITLIMIT_MS);
     fetch(DATEN_URL, { cache: 'no-store', signal: steuerung.signal })
         .then(function (antwort) {
-            if (!antwort.ok) { throw new Error('HTTP ' + antwort.status); }
-            return antwort.text();
+            if (!antwort.ok) { return { status: antwort.status }; }
+            return antwort.text().then(function (text) { return { text: text }; });
         })
-        .then(function (text) { clearTimeout(abgelaufen); fertig(null, text); },
-              function (fehler) { clearTimeout(abgelaufen); fertig(fehler || new Error('?'), null); });
+        .then(function (ergebnis) { clearTimeout(abgelaufen); fertig(ergebnis); },
+              function (fehler) { clearTimeout(abgelaufen); fertig({ fehler: fehler || new Error('?') }); });
 }
 
 // Older tablet browsers have no AbortController; their XMLHttpRequest has its own limit.
@@ -28,11 +30,11 @@ function holeMitXhr(fertig) {
     anfrage.open('GET', DATEN_URL, true);
     anfrage.timeout = ZEITLIMIT_MS;
     anfrage.onload = function () {
-        if (anfrage.status === 200 || anfrage.status === 0) { fertig(null, anfrage.responseText); }
-        else { fertig(new Error('HTTP ' + anfrage.status), null); }
+        if (anfrage.status === 200 || anfrage.status === 0) { fertig({ text: anfrage.responseText }); }
+        else { fertig({ status: anfrage.status }); }
     };
     anfrage.onerror = anfrage.ontimeout = anfrage.onabort = function () {
-        fertig(new Error('keine Antwort'), null);
+        fertig({ fehler: new Error('keine Antwort') });
     };
     anfrage.send();
 }
@@ -44,9 +46,9 @@ function abfrage() {
     wecker = null;
     if (abfrageLaeuft) { return; }
     abfrageLaeuft = true;
-    hole(function (fehler, text) {
+    hole(function (antwort) {
         abfrageLaeuft = false;
-        verarbeite(fehler ? { fehler: fehler } : { text: text });
+        verarbeite(antwort);
         plane();
     });
 }
