@@ -22,6 +22,8 @@
 //     figure's dash is no larger than the figure, a rejected distance written with "." does not
 //     change the decimal comma, and the header and tiles keep their size; an HTTP 404 in place of
 //     the training data is said as such, not as a server to wait for;
+//   - storage filled up by another item: the stored samples come back after a reload, and the
+//     page says again that storage is full;
 //   - Chromium's explanation of the refused training data fits every screen with its button;
 //     a reset connection (Firefox) and a stopped server (both) are never explained that way; the
 //     explanation's link to port 80 waits in the page until port 80 answers (where this script
@@ -432,6 +434,56 @@ async function checkUncountedAndRefused(engine, page, fixture) {
         document.getElementById('verbindung').getAttribute('data-zustand') === 'live');
 }
 
+// The samples the page keeps in local storage, as a reload would find them.
+function storedRows() {
+    const head = JSON.parse(localStorage.getItem('quorvane-training') || 'null');
+    let rows = 0;
+    for (let i = 0; head && i < head.teile; i++) {
+        rows += (JSON.parse(localStorage.getItem('quorvane-training-' + i) || '[]') || []).length;
+    }
+    return rows;
+}
+
+// Local storage filled to the last character by another item: the page's next sample cannot be
+// stored. What was stored stays, a reload brings it back, and the page says again at once that
+// storage is full.
+async function checkFullStorage(engine, page) {
+    await waitUntil(page, 'samples stored', '(' + storedRows + ')() >= 3');
+    await page.evaluate(() => {
+        let low = 0;
+        let high = 32 * 1024 * 1024;
+        while (low < high) {
+            const size = Math.ceil((low + high) / 2);
+            try {
+                localStorage.setItem('quorvane-look-fuellung', 'x'.repeat(size));
+                low = size;
+            } catch (error) {
+                high = size - 1;
+            }
+        }
+        localStorage.setItem('quorvane-look-fuellung', 'x'.repeat(low));
+    });
+    try {
+        await waitUntil(page, 'full storage told', () =>
+            !document.getElementById('speicher-warnung').hidden);
+        const before = await page.evaluate(storedRows);
+        await page.reload({ waitUntil: 'load', timeout: STEP_TIMEOUT_MS });
+        await waitUntil(page, 'values after the reload', () =>
+            document.getElementById('verbindung').getAttribute('data-zustand') === 'live');
+        const after = {
+            rows: await page.evaluate(storedRows),
+            warning: await page.evaluate(() => (document.getElementById('speicher-warnung').hidden ? ''
+                : document.getElementById('speicher-warnung').textContent)),
+        };
+        check(before >= 3 && after.rows >= before,
+              engine + ': full storage keeps its samples across a reload', { before, after: after.rows });
+        check(after.warning === 'Nicht gespeichert: Der Speicher des Browsers ist voll oder gesperrt.',
+              engine + ': full storage is told again after a reload', after);
+    } finally {
+        await page.evaluate(() => localStorage.clear());
+    }
+}
+
 function keepAwakeState(page) {
     return page.evaluate(() => ({
         note: document.getElementById('wach-text').textContent,
@@ -641,6 +693,11 @@ async function runEngine(engine, page, fixture) {
         await waitUntil(page, 'values', () =>
             document.getElementById('verbindung').getAttribute('data-zustand') === 'live');
         await checkUncountedAndRefused(engine, page, fixture);
+    });
+    await group(engine, page, fixture, async () => {
+        await waitUntil(page, 'values', () =>
+            document.getElementById('verbindung').getAttribute('data-zustand') === 'live');
+        await checkFullStorage(engine, page);
     });
     await group(engine, page, fixture, () => checkPortHint(engine, page, fixture));
     await group(engine, page, fixture, () => checkNoFalseBlame(engine, page, fixture));
