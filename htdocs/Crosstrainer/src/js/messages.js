@@ -6,7 +6,6 @@ function setzeZustand(zustand, text) {
     var anzeige = element('verbindung');
     anzeige.setAttribute('data-zustand', zustand);
     anzeige.textContent = text;
-    document.body.className = zustand === 'live' ? '' : 'alt';
 }
 
 // Training data came: the server is there and the browser reads it.
