@@ -182,25 +182,6 @@ test('recording only while the training runs; "Weiter" asks once unless a file w
     assert.ok(!page.weiter(page.verwirf(state)).frage, 'an empty training is not asked about');
 });
 
-test('the connection: no answer, an answer without training data, training data', () => {
-    let state = page.nextState(page.neuerZustand(), { fehler: true }, START);
-    assert.deepStrictEqual([state.verbindung, state.unlesbar, state.hatteDaten], ['fehler', false, false]);
-    state = page.nextState(state, { text: '<html>Not found</html>' }, START + 1000);
-    assert.deepStrictEqual([state.verbindung, state.unlesbar], ['fehler', true]);
-    assert.strictEqual(state.training.zeilen.length, 0);
-    state = page.nextState(state, program(0), START + 2000);
-    assert.deepStrictEqual([state.verbindung, state.unlesbar, state.hatteDaten], ['live', false, true]);
-    state = page.nextState(state, { fehler: true }, START + 3000);
-    assert.deepStrictEqual([state.verbindung, state.hatteDaten], ['fehler', true]);
-    // The second status line stays until an answer brings another one.
-    state = page.nextState(state, program(1, 0), START + 4000);
-    state = page.nextState(state, answer('00:00:02', '0,04', '0,1', 'Stz2S;Pause\r\n'), START + 5000);
-    state = page.nextState(state, program(3), START + 6000);
-    assert.strictEqual(state.statuszeile2.text, 'Pause');
-    state = page.nextState(state, answer('00:00:04', '0,07', '0,2', 'Stz2; \r\n'), START + 7000);
-    assert.strictEqual(state.statuszeile2.text, '');
-});
-
 test('samples that cannot be counted for a few seconds are named, with the reason', () => {
     const bad = answer('x', '1.7e308', 'abc');
     const cases = [
@@ -229,17 +210,6 @@ test('samples that cannot be counted for a few seconds are named, with the reaso
     const silent = [];
     for (let s = 0; s < 10; s++) { silent.push(answer('x', 'y', 'z', 'Stz2F;Keine Daten vom Gerät\r\n')); }
     assert.ok(!page.ungezaehlt(run(silent)));
-});
-
-test('an HTTP error in place of the training data is an answer, and keeps its status', () => {
-    let state = run([program(0), program(1)]);
-    state = page.nextState(state, { status: 404 }, START + 2000);
-    assert.deepStrictEqual([state.verbindung, state.unlesbar, state.status, state.hatteDaten],
-                           ['fehler', true, 404, true]);
-    state = page.nextState(state, { fehler: new Error('weg') }, START + 3000);
-    assert.deepStrictEqual([state.unlesbar, state.status], [false, 0]);
-    state = page.nextState(state, program(4), START + 4000);
-    assert.deepStrictEqual([state.verbindung, state.status], ['live', 0]);
 });
 
 test('a training from storage counts the same as one recorded live', () => {

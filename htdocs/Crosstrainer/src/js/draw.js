@@ -1,8 +1,8 @@
 'use strict';
 
-// Draws a state of workout.js: the figures of the workout, the status lines, the connection,
-// the chart and the summary. Only what changed is touched, so that a selection, a focused button
-// or the size of a figure stays as it is.
+// Draws a state of workout.js: the figures of the workout, the status lines, the connection
+// (as connection.js words it), the chart and the summary. It only reads the state. Only what
+// changed is touched, so that a selection, a focused button or the size of a figure stays as it is.
 
 var ANZEIGE = ['Trainingzeit', 'Strecke', 'Tempo', 'Energie', 'Puls'];
 // What a tile shows while its value is missing.
@@ -129,20 +129,6 @@ function zusammenfassung(zustand) {
     };
 }
 
-// Why the latest samples could not be counted: the values that are missing or not valid, or else
-// values that jump. Each of the three is feminine: "die Trainingszeit", "die Strecke", "die Energie".
-function ungezaehltGrund(zustand) {
-    var m = zustand.messwerte || {};
-    var namen = [];
-    if (!(m.zeit >= 0)) { namen.push('Trainingszeit'); }
-    if (!(m.strecke >= 0)) { namen.push('Strecke'); }
-    if (!(m.energie >= 0)) { namen.push('Energie'); }
-    if (namen.length === 0) { return 'Die Werte springen zurück oder zu weit vor.'; }
-    if (namen.length === 1) { return 'Die ' + namen[0] + ' fehlt oder ist ungültig.'; }
-    return namen.slice(0, -1).join(', ') + ' und ' + namen[namen.length - 1] +
-        ' fehlen oder sind ungültig.';
-}
-
 // The program's device sends nothing: the values it answers with are old.
 function geraetSendetNicht(zustand) {
     return zustand.verbindung === 'live' && !!zustand.messwerte && zustand.messwerte.stumm;
@@ -160,8 +146,69 @@ function zeigeZusammenfassung(zustand) {
     element('zf-frage').hidden = !zustand.frage;
 }
 
-// What was drawn last, so that focus moves only when a dialog opens or closes.
-var gezeichnet = { beendet: false, frage: false };
+// What was drawn last: the drawing's own memory of the page, none of its state. Focus moves only
+// when a dialog opens or closes; a message is built again only when it changed, since building
+// the same message every second would reset a selection or a focused link.
+var gezeichnet = { beendet: false, frage: false, meldung: '' };
+
+function absatz(text) {
+    var p = document.createElement('p');
+    p.textContent = text;
+    return p;
+}
+
+// A paragraph of connection.js; its link, where it has one, goes to port 80 only once the server
+// answers there.
+function absatzMitVerweis(teil) {
+    var p = absatz(teil.text);
+    if (!teil.verweis) { return p; }
+    var ziel = teil.verweis;
+    var verweis = document.createElement('a');
+    verweis.href = ziel;
+    verweis.textContent = ziel;
+    verweis.addEventListener('click', function (ereignis) {
+        // A browser that cannot ask first simply follows the link.
+        if (typeof fetch !== 'function') { return; }
+        ereignis.preventDefault();
+        geheZuPort80(ziel);
+    });
+    p.appendChild(verweis);
+    return p;
+}
+
+function zeigeMeldung(meldung) {
+    var kasten = element('meldung');
+    if (meldung === null) {
+        kasten.hidden = true;
+        gezeichnet.meldung = '';
+        return;
+    }
+    var kennung = meldung.art + '|' + meldung.titel + '|' + meldung.absaetze.map(function (teil) {
+        return teil.text + (teil.verweis || '');
+    }).join('|');
+    if (kennung === gezeichnet.meldung && !kasten.hidden) { return; }
+    gezeichnet.meldung = kennung;
+    kasten.setAttribute('data-art', meldung.art);
+    element('meldung-titel').textContent = meldung.titel;
+    var text = element('meldung-text');
+    while (text.firstChild) { text.removeChild(text.firstChild); }
+    for (var i = 0; i < meldung.absaetze.length; i++) {
+        text.appendChild(absatzMitVerweis(meldung.absaetze[i]));
+    }
+    kasten.hidden = false;
+}
+
+// The connection beside the title, the message over the page, and whether a reload is asked
+// about first. Before the first answer the page shows what it was loaded with.
+function zeichneVerbindung(zustand) {
+    var anzeige = verbindungsAnzeige(zustand, ortDerSeite());
+    if (!anzeige) { return; }
+    var kopf = element('verbindung');
+    kopf.setAttribute('data-zustand', anzeige.zustand);
+    kopf.textContent = anzeige.text;
+    zeigeMeldung(anzeige.meldung);
+    frageVorNeuLaden(anzeige.warnen);
+}
 
 function zeichne(zustand) {
     var werte = anzeigeWerte(zustand);
@@ -179,24 +226,11 @@ function zeichne(zustand) {
     setzeText(warnung, SPEICHER_WARNUNG[zustand.speicher] || '');
     zeichneVerlauf(zustand);
 
-    var stehen = ungezaehlt(zustand);
-    if (zustand.verbindung === 'live') {
-        antwortenKommen();
-        if (stehen) {
-            setzeZustand('warte', 'Werte ungültig');
-            // Short enough for the corner of a small tablet's screen, with the button below it.
-            zeigeMeldung('warte', 'Trainingsdaten ungültig', [
-                absatz(ungezaehltGrund(zustand) + ' Die Zeit steht, bis gültige Werte kommen.')]);
-        } else {
-            setzeZustand('live', 'Verbunden');
-            zeigeMeldung(null);
-        }
-    } else if (zustand.verbindung === 'fehler') {
-        zeigeFehler(zustand.unlesbar, zustand.hatteDaten, zustand.status);
-    }
+    zeichneVerbindung(zustand);
     // Old figures look old: while waiting, while the device sends nothing, and while no sample
     // counts.
-    document.body.className = zustand.verbindung === 'live' && !stumm && !stehen ? '' : 'alt';
+    var alt = zustand.verbindung !== 'live' || stumm || ungezaehlt(zustand);
+    document.body.className = alt ? 'alt' : '';
 
     var beendet = zustand.training.beendet;
     if (beendet) { zeigeZusammenfassung(zustand); }
@@ -212,5 +246,6 @@ function zeichne(zustand) {
     } else if (beendet && !zustand.frage && gezeichnet.frage) {
         element('weiter').focus();
     }
-    gezeichnet = { beendet: beendet, frage: zustand.frage };
+    gezeichnet.beendet = beendet;
+    gezeichnet.frage = zustand.frage;
 }

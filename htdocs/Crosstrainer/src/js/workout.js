@@ -42,7 +42,8 @@ function neueAuswertung() {
 }
 
 function neuerZustand() {
-    return {
+    // The connection's fields beside these: connection.js.
+    return Object.assign({
         // 'start' before the first answer, 'live' while training data comes, 'fehler' otherwise;
         // `unlesbar` when an answer came that holds no training data, `status` the HTTP status
         // when that answer was an error (0 otherwise).
@@ -55,7 +56,7 @@ function neuerZustand() {
         auswertung: neueAuswertung(),
         // "Training verwerfen?" is asked; what storage.js said of the last write ('' when stored).
         frage: false, speicher: ''
-    };
+    }, neueVerbindung());
 }
 
 function kopie(objekt, aenderungen) {
@@ -200,7 +201,8 @@ function mitZeile(training, werte, jetzt) {
 // `jetzt` the page's clock in milliseconds. Samples are recorded only while the training runs.
 function nextState(zustand, antwort, jetzt) {
     if (antwort.fehler) {
-        return kopie(zustand, { verbindung: 'fehler', unlesbar: false, status: 0 });
+        return kopie(zustand, Object.assign({ verbindung: 'fehler', unlesbar: false, status: 0 },
+                                            verbindungNachAntwort(zustand, false, jetzt)));
     }
     if (antwort.status) {
         return kopie(zustand, { verbindung: 'fehler', unlesbar: true, status: antwort.status });
@@ -209,12 +211,12 @@ function nextState(zustand, antwort, jetzt) {
     if (!istTrainingsdaten(werte)) {
         return kopie(zustand, { verbindung: 'fehler', unlesbar: true, status: 0 });
     }
-    var z = kopie(zustand, {
+    var z = kopie(zustand, Object.assign(verbindungNachAntwort(zustand, true, jetzt), {
         verbindung: 'live', unlesbar: false, status: 0, hatteDaten: true,
         dezimalzeichen: dezimalzeichenVon(werte, zustand.dezimalzeichen),
         werte: werte, messwerte: messwerte(werte),
         statuszeile2: statuszeile2(werte) || zustand.statuszeile2
-    });
+    }));
     if (!zustand.training.beendet) {
         z.training = mitZeile(zustand.training, werte, jetzt);
         var zeile = z.training.zeilen[z.training.zeilen.length - 1];
