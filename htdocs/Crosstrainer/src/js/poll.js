@@ -6,9 +6,9 @@ var DATEN_URL = 'daten.mc';
 var TAKT_MS = 1000;
 var ZEITLIMIT_MS = 2500;
 
-var abfrageLaeuft = false;
-var naechsterTermin = 0;
-var wecker = null;
+// The polling's own state, kept here and changed by nothing else: whether a fetch is under way,
+// when the next one is due on the page's clock, and the timer that starts it.
+var abruf = { laeuft: false, termin: 0, wecker: null };
 
 // Each gives `fertig` what nextState takes: { text } for an answer, { status } for an answer that
 // is an HTTP error (the server answered, but not with the training data), { fehler } for none.
@@ -43,11 +43,11 @@ var hole = (typeof fetch === 'function' && typeof AbortController === 'function'
     ? holeMitFetch : holeMitXhr;
 
 function abfrage() {
-    wecker = null;
-    if (abfrageLaeuft) { return; }
-    abfrageLaeuft = true;
+    abruf.wecker = null;
+    if (abruf.laeuft) { return; }
+    abruf.laeuft = true;
     hole(function (antwort) {
-        abfrageLaeuft = false;
+        abruf.laeuft = false;
         verarbeite(antwort);
         plane();
     });
@@ -56,12 +56,12 @@ function abfrage() {
 // About once a second, on a steady beat; a slow answer is followed at once by the next try.
 function plane() {
     var jetzt = Date.now();
-    naechsterTermin = Math.max(naechsterTermin + TAKT_MS, jetzt);
-    wecker = setTimeout(abfrage, naechsterTermin - jetzt);
+    abruf.termin = Math.max(abruf.termin + TAKT_MS, jetzt);
+    abruf.wecker = setTimeout(abfrage, abruf.termin - jetzt);
 }
 
 function jetztVersuchen() {
-    if (wecker !== null) { clearTimeout(wecker); wecker = null; }
-    naechsterTermin = Date.now();
+    if (abruf.wecker !== null) { clearTimeout(abruf.wecker); abruf.wecker = null; }
+    abruf.termin = Date.now();
     abfrage();
 }
