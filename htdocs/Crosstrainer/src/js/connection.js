@@ -3,7 +3,8 @@
 // The connection to the program: what the page knows of it and what it says about it, as pure
 // functions on the page's one state (workout.js). Its fields there: `verbindung`, `unlesbar`,
 // `status` and `hatteDaten` from each answer, and those below from asking the server for the
-// page itself. poll.js and messages.js bring the events; draw.js shows verbindungsAnzeige().
+// page itself. poll.js and messages.js bring the events, control.js applies them, and draw.js
+// shows verbindungsAnzeige().
 
 // A failed fetch does not say why: a browser that refused the answer and a server that is not
 // there look the same to the page. So the page asks for itself, which comes with a status line
