@@ -43,6 +43,13 @@ double ProgramDistance(const QJsonObject& seen) {
     return match.hasMatch() ? Number(match.captured(1)) : -1;
 }
 
+// "hh:mm:ss" as seconds.
+int Seconds(const QString& time) {
+    const QStringList parts = time.split(QLatin1Char(':'));
+    return parts.size() == 3 ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt()
+                             : -1;
+}
+
 bool Matches(const QString& text, const char* pattern) {
     return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)))
         .match(text)
@@ -579,9 +586,15 @@ void TDashboardTest::aSilentDeviceIsShownOnTheTilesAndPausesTheWorkout() {
     device.write("senden\n");
     QVERIFY2(browser.WaitFor(QStringLiteral("SENDING_AGAIN"), StepTimeoutMs),
              browser.Diagnostics());
-    const QJsonObject again =
-        browser.Event(QStringLiteral("SENDING_AGAIN"))[QStringLiteral("again")].toObject();
+    const QJsonObject againReport = browser.Event(QStringLiteral("SENDING_AGAIN"));
+    const QJsonObject again = againReport[QStringLiteral("again")].toObject();
     QCOMPARE(again[QStringLiteral("deviceNote")].toString(), QString());
+    // The device's own clock ran on while it was silent (six answers and more): the workout goes
+    // on from where it stood, the silence not counted.
+    const double sinceSilent = againReport[QStringLiteral("secondsSinceSilent")].toDouble();
+    const int grown =
+        Seconds(Value(again, "Trainingzeit")) - Seconds(Value(silent, "Trainingzeit"));
+    QVERIFY2(grown >= 0 && grown <= sinceSilent - 3, Json(againReport));
     VerifyPageStayedAtHome(browser);
 
     device.write("ende\n");

@@ -23,8 +23,9 @@
 // values: LIVE once the values appear and advance.
 // hint:   HINT once the page explains why it cannot read the training data.
 // device: with the program reading a simulated device, SENDING once its values advance; once the
-//         device has gone silent (the test tells it to), SILENT when the tiles say so and twice
-//         more when answers have come meanwhile; SENDING_AGAIN once it sends again.
+//         device has gone silent (the test tells it to), SILENT when the tiles say so and six
+//         more answers have come meanwhile; SENDING_AGAIN once it sends again, with the seconds
+//         since the silence was shown.
 
 const fs = require('fs');
 const path = require('path');
@@ -448,15 +449,18 @@ async function runDevice(page, fetched) {
     };
     report('SENDING', { sending: await advancing('device sends') });
 
-    // The test silences the device now.
+    // The test silences the device now. Its own clock runs on meanwhile: long enough a silence
+    // that counting it would show.
     await waitUntil(page, 'silence shown', () => !document.getElementById('geraet').hidden);
     const silent = await observe(page);
-    await waitForAnswers(page, fetched, 3, 'answers while silent');
+    const silentAt = Date.now();
+    await waitForAnswers(page, fetched, 6, 'answers while silent');
     const later = await observe(page);
     report('SILENT', { silent, later });
 
     // The test lets the device send again.
-    report('SENDING_AGAIN', { again: await advancing('device sends again') });
+    const again = await advancing('device sends again');
+    report('SENDING_AGAIN', { again, secondsSinceSilent: (Date.now() - silentAt) / 1000 });
 }
 
 async function runHint(page) {

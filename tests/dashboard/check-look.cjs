@@ -16,7 +16,14 @@
 //     to one line each, at 1024x600, 1280x800 and 800x1280: the page no wider or higher than the
 //     screen, the figures as large and whole as with short lines, the chart with its room; a tap
 //     shows the whole line, and moves nothing;
-//   - old figures while the server is gone: dimmer, and at a contrast of at least 4.5:1;
+//   - old figures while the server is gone: dimmer, and at a contrast of at least 4.5:1, with the
+//     header on one line and the tiles as high as with values;
+//   - samples that cannot be counted: the page says why instead of a green "Verbunden", a missing
+//     figure's dash is no larger than the figure, a rejected distance written with "." does not
+//     change the decimal comma, and the header and tiles keep their size; an HTTP 404 in place of
+//     the training data is said as such, not as a server to wait for;
+//   - storage filled up by another item: the stored samples come back after a reload, and the
+//     page says again that storage is full;
 //   - Chromium's explanation of the refused training data fits every screen with its button;
 //     a reset connection (Firefox) and a stopped server (both) are never explained that way; the
 //     explanation's link to port 80 waits in the page until port 80 answers (where this script
@@ -60,7 +67,16 @@ function trainingData(statusLine1, statusLine2) {
     return lines.join('\r\n') + '\r\n';
 }
 
-// data: 'values' (with a status line), 'bare' (without one, as the program sends it), 'reset'.
+// The training data of a program whose values cannot be counted: no training time or energy, a
+// distance written as no program writes it (with "." although the others have ","), a pulse out
+// of range; only the tempo is a value.
+function badTrainingData() {
+    return ['Trainingzeit;x', 'Strecke;1.7e308', 'Tempo;7,1', 'Energie;abc', 'Puls;100000',
+            'Statuszeile1;17.12.2026 03:00:00'].join('\r\n') + '\r\n';
+}
+
+// data: 'values' (with a status line), 'bare' (without one, as the program sends it), 'reset',
+// 'missing' (an HTTP 404 with a page of its own, as another server in front would answer).
 class FixtureServer {
     constructor(page) {
         this.page = page;
@@ -82,6 +98,9 @@ class FixtureServer {
         this.dataRequests++;
         if (this.data === 'reset') {
             socket.resetAndDestroy();
+        } else if (this.data === 'missing') {
+            socket.end('HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n\r\n' +
+                       '<html><body>Not Found</body></html>');
         } else {
             socket.end((this.data === 'values' ? 'HTTP/1.1 200 OK\r\n\r\n' : '') + this.body);
         }
@@ -156,9 +175,13 @@ function measure(page) {
                           lineHeight: parseFloat(getComputedStyle(line).lineHeight),
                           right: box(line).right, length: line.textContent.length };
         }
+        const tiles = [...document.querySelectorAll('.kachel')].map((tile) => box(tile).height);
         const root = document.scrollingElement;
         return {
-            figures, lines,
+            figures, lines, tiles,
+            header: box(document.querySelector('.kopf')).height,
+            connection: { state: document.getElementById('verbindung').getAttribute('data-zustand'),
+                          text: document.getElementById('verbindung').textContent },
             chartHeight: box(document.querySelector('.diagramm svg')).height,
             pageWidth: Math.max(root.scrollWidth, document.body.scrollWidth),
             pageHeight: root.scrollHeight,
@@ -323,13 +346,19 @@ async function reloadIsQuestioned(page) {
 // Old figures while the server is gone: dimmed, yet readable.
 async function checkDimmedFigures(engine, page, fixture) {
     const live = (await contrastOfFigures(page)).contrast;
+    const liveSizes = [];
+    for (const viewport of VIEWPORTS) {
+        await page.setViewport(viewport);
+        liveSizes.push(await measure(page));
+    }
     const port = fixture.server.address().port;
     await fixture.stop();
     await waitForWaiting(page);
     let waiting = null;
-    for (const viewport of VIEWPORTS) {
+    for (const [i, viewport] of VIEWPORTS.entries()) {
         await page.setViewport(viewport);
         const where = engine + ' ' + viewport.width + 'x' + viewport.height;
+        checkSameLayout(where + ' while waiting', liveSizes[i], await measure(page));
         const seen = await contrastOfFigures(page);
         waiting = seen.contrast;
         for (const key of Object.keys(waiting)) {
@@ -347,6 +376,112 @@ async function checkDimmedFigures(engine, page, fixture) {
     await waitUntil(page, 'live again', () =>
         document.getElementById('verbindung').getAttribute('data-zustand') === 'live');
     return { live, waiting };
+}
+
+// The header and the tiles as they were: what the connection says never takes the figures' room.
+function checkSameLayout(where, before, after) {
+    check(Math.abs(after.header - before.header) <= 0.5,
+          where + ': the header keeps its height (one line)', { before: before.header, after: after.header,
+                                                              connection: after.connection });
+    check(after.tiles.every((height, i) => Math.abs(height - before.tiles[i]) <= 0.5),
+          where + ': the tiles keep their height', { before: before.tiles, after: after.tiles });
+}
+
+// Samples that cannot be counted, then an answer that is an HTTP error: the figures keep their size
+// and the page's decimal separator, and the page says what is wrong, never that it waits for a
+// server that is answering.
+async function checkUncountedAndRefused(engine, page, fixture) {
+    for (const viewport of VIEWPORTS) {
+        const where = engine + ' ' + viewport.width + 'x' + viewport.height;
+        await page.setViewport(viewport);
+        fixture.body = trainingData('17.12.2026 03:00:00');
+        await waitUntil(page, 'values', () =>
+            document.getElementById('verbindung').getAttribute('data-zustand') === 'live' &&
+            document.getElementById('wert-Puls').textContent === '92');
+        const live = await measure(page);
+        fixture.body = badTrainingData();
+        await waitUntil(page, 'uncounted samples named', () =>
+            document.getElementById('verbindung').getAttribute('data-zustand') !== 'live' &&
+            !document.getElementById('meldung').hidden);
+        const bad = await measure(page);
+        const said = await messageFit(page);
+        check(bad.figures.Puls.text === '–' && bad.figures.Puls.fontPx <= live.figures.Puls.fontPx + 0.5,
+              where + ': a missing pulse is drawn no larger than the figure it replaces',
+              { live: live.figures.Puls, bad: bad.figures.Puls });
+        check(bad.figures.Tempo.text === '7,1', where + ': a rejected distance keeps the decimal comma',
+              bad.figures.Tempo);
+        check(bad.connection.text !== 'Verbunden' && bad.connection.state !== 'live' &&
+              /Trainingszeit, Strecke und Energie/.test(said.text) && !said.scrolls,
+              where + ': while no sample counts, the page says why', { connection: bad.connection, said });
+        checkSameLayout(where + ' while no sample counts', live, bad);
+        await page.screenshot({ path: path.join(outputFolder, engine + '-look-ungueltig-' +
+                                                viewport.width + 'x' + viewport.height + '.png') });
+    }
+    await page.setViewport(VIEWPORTS[1]);
+    fixture.body = trainingData('17.12.2026 03:00:00');
+    await waitUntil(page, 'values again', () =>
+        document.getElementById('verbindung').getAttribute('data-zustand') === 'live' &&
+        document.getElementById('meldung').hidden);
+    fixture.data = 'missing';
+    await waitUntil(page, 'the HTTP error said', () =>
+        document.getElementById('verbindung').getAttribute('data-zustand') === 'fehler' &&
+        !document.getElementById('meldung').hidden);
+    const refused = await messageFit(page);
+    check(/404/.test(refused.text) && !/Warte auf den Server/.test(refused.text),
+          engine + ': a 404 after values is said as such, not as a server to wait for', refused);
+    fixture.data = 'values';
+    await waitUntil(page, 'values after the HTTP error', () =>
+        document.getElementById('verbindung').getAttribute('data-zustand') === 'live');
+}
+
+// The samples the page keeps in local storage, as a reload would find them.
+function storedRows() {
+    const head = JSON.parse(localStorage.getItem('quorvane-training') || 'null');
+    let rows = 0;
+    for (let i = 0; head && i < head.teile; i++) {
+        rows += (JSON.parse(localStorage.getItem('quorvane-training-' + i) || '[]') || []).length;
+    }
+    return rows;
+}
+
+// Local storage filled to the last character by another item: the page's next sample cannot be
+// stored. What was stored stays, a reload brings it back, and the page says again at once that
+// storage is full.
+async function checkFullStorage(engine, page) {
+    await waitUntil(page, 'samples stored', '(' + storedRows + ')() >= 3');
+    await page.evaluate(() => {
+        let low = 0;
+        let high = 32 * 1024 * 1024;
+        while (low < high) {
+            const size = Math.ceil((low + high) / 2);
+            try {
+                localStorage.setItem('quorvane-look-fuellung', 'x'.repeat(size));
+                low = size;
+            } catch (error) {
+                high = size - 1;
+            }
+        }
+        localStorage.setItem('quorvane-look-fuellung', 'x'.repeat(low));
+    });
+    try {
+        await waitUntil(page, 'full storage told', () =>
+            !document.getElementById('speicher-warnung').hidden);
+        const before = await page.evaluate(storedRows);
+        await page.reload({ waitUntil: 'load', timeout: STEP_TIMEOUT_MS });
+        await waitUntil(page, 'values after the reload', () =>
+            document.getElementById('verbindung').getAttribute('data-zustand') === 'live');
+        const after = {
+            rows: await page.evaluate(storedRows),
+            warning: await page.evaluate(() => (document.getElementById('speicher-warnung').hidden ? ''
+                : document.getElementById('speicher-warnung').textContent)),
+        };
+        check(before >= 3 && after.rows >= before,
+              engine + ': full storage keeps its samples across a reload', { before, after: after.rows });
+        check(after.warning === 'Nicht gespeichert: Der Speicher des Browsers ist voll oder gesperrt.',
+              engine + ': full storage is told again after a reload', after);
+    } finally {
+        await page.evaluate(() => localStorage.clear());
+    }
 }
 
 function keepAwakeState(page) {
@@ -553,6 +688,16 @@ async function runEngine(engine, page, fixture) {
         await waitUntil(page, 'values', () =>
             document.getElementById('verbindung').getAttribute('data-zustand') === 'live');
         seen.contrast = await checkDimmedFigures(engine, page, fixture);
+    });
+    await group(engine, page, fixture, async () => {
+        await waitUntil(page, 'values', () =>
+            document.getElementById('verbindung').getAttribute('data-zustand') === 'live');
+        await checkUncountedAndRefused(engine, page, fixture);
+    });
+    await group(engine, page, fixture, async () => {
+        await waitUntil(page, 'values', () =>
+            document.getElementById('verbindung').getAttribute('data-zustand') === 'live');
+        await checkFullStorage(engine, page);
     });
     await group(engine, page, fixture, () => checkPortHint(engine, page, fixture));
     await group(engine, page, fixture, () => checkNoFalseBlame(engine, page, fixture));

@@ -88,6 +88,38 @@ test('full storage is told at once, and what fits is stored again once there is 
     assert.strictEqual(page.neuerSpeicher(storage, 'b').lade().zeilen.length, 20);
 });
 
+test('full storage keeps what it held: a reload brings those samples back, and says it is full', () => {
+    for (const seconds of [5, 310]) {
+        // Room for `seconds` samples and the head, and not for one more.
+        const probe = new Storage();
+        record(seconds, probe);
+        const used = [...probe.items].reduce((sum, [k, v]) => sum + k.length + v.length, 0);
+        const storage = new Storage(used + 20);
+        const { keeper, state, said } = record(seconds, storage);
+        assert.ok(said.every((s) => s === ''), seconds + ': ' + said.join());
+        let more = state;
+        for (let s = seconds; s < seconds + 3; s++) {
+            more = page.nextState(more, sample(s), START + s * 1000);
+            assert.strictEqual(keeper.sichere(more.training), 'voll', String(s));
+        }
+        // The reload: every sample that was stored is back, and the page says at once that the
+        // newer ones could not be kept.
+        const reloaded = page.neuerSpeicher(storage, 'b');
+        const found = reloaded.lade();
+        assert.strictEqual(JSON.stringify(found.zeilen), JSON.stringify(state.training.zeilen), String(seconds));
+        const restored = page.zustandMitTraining(page.neuerZustand(), found);
+        assert.strictEqual(reloaded.sichere(restored.training), 'voll', String(seconds));
+        // The next sample does not overwrite them either.
+        const next = page.nextState(restored, sample(seconds + 9), START + (seconds + 9) * 1000);
+        assert.strictEqual(reloaded.sichere(next.training), 'voll', String(seconds));
+        assert.strictEqual(page.neuerSpeicher(storage, 'c').lade().zeilen.length, seconds);
+        // Room again: the samples of this page are stored, and the warning goes.
+        storage.quota = Infinity;
+        assert.strictEqual(reloaded.sichere(next.training), '');
+        assert.strictEqual(page.neuerSpeicher(storage, 'c').lade().zeilen.length, seconds + 1);
+    }
+});
+
 test('storage too full for any sample: after a reload too, the first sample is told at once', () => {
     const storage = new Storage(200);
     assert.strictEqual(record(3, storage).said.join(), 'voll,voll,voll');

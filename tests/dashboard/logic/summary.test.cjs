@@ -78,6 +78,31 @@ test('"Keine Daten vom Gerät": the device sends nothing while the program answe
     assert.ok(!page.geraetSendetNicht(page.nextState(silent, { fehler: true }, START + 9000)));
 });
 
+test('the summary and the TCX give the same duration, to the second', () => {
+    // The program's clock runs a little fast: the duration is held to the recording's 9.6 s.
+    let state = page.neuerZustand();
+    for (let s = 0; s <= 10; s++) { state = page.nextState(state, answer(100 + s), START + s * 960); }
+    assert.ok(state.auswertung.dauer > 9.5 && state.auswertung.dauer < 10, String(state.auswertung.dauer));
+    const shown = page.zusammenfassung(state).Dauer;
+    const tcx = page.alsTcx(state.auswertung).match(/<TotalTimeSeconds>([^<]*)</)[1];
+    assert.strictEqual(shown, page.dauerText(+tcx));
+    assert.strictEqual(page.anzeigeWerte(state).Trainingzeit, shown);
+});
+
+test('a value that is rejected does not change the decimal separator', () => {
+    const rejected = ['1.7e308', '1.000,4', '100000.5', '-1.5', '1.2.3', '12.'];
+    for (const strecke of rejected) {
+        let state = workout(0, 3, ',');
+        state = page.nextState(state, { text: 'Trainingzeit;00:00:04\r\nStrecke;' + strecke + '\r\n' +
+                                              'Tempo;7,1\r\nEnergie;0,2\r\n' }, START + 4000);
+        assert.strictEqual(state.dezimalzeichen, ',', strecke);
+        assert.strictEqual(page.anzeigeWerte(state).Tempo, '7,1', strecke);
+    }
+    // A distance that counts, written with ".", does.
+    const state = page.nextState(workout(0, 3, ','), answer(4, '.'), START + 4000);
+    assert.strictEqual(state.dezimalzeichen, '.');
+});
+
 test('hours beyond a day and beyond 99 stay whole', () => {
     assert.strictEqual(page.dauerText(0), '00:00:00');
     assert.strictEqual(page.dauerText(90061), '25:01:01');

@@ -128,6 +128,35 @@ test('a silent device is a pause: old values count for nothing, and the count st
     assert.strictEqual(state.training.zeilen.length, 26);
 });
 
+test('a silent device\'s own clock ran on: the silence is not counted when it sends again', () => {
+    const cases = [
+        // [name, how far the device's training time ran on during ten seconds of silence,
+        //  whether its distance grew meanwhile]
+        ['its clock ran on alone', 11, false],
+        ['clock and distance ran on', 11, true],
+        ['its clock ran on a little', 4, false],
+    ];
+    for (const [name, ranOn, moved] of cases) {
+        const answers = [];
+        for (let s = 0; s < 6; s++) { answers.push(program(s, 100)); }
+        // The program repeats the device's last values, time included, while it is silent.
+        for (let s = 6; s < 16; s++) {
+            answers.push(answer(hms(105), comma(105 * 0.018, 2), comma(105 * 0.0594, 1),
+                                'Stz2F;Keine Daten vom Gerät\r\n'));
+        }
+        for (let s = 0; s < 10; s++) {
+            const t = 105 + ranOn + s;
+            const km = moved ? (105 + ranOn + s) * 0.018 : (105 + s) * 0.018;
+            answers.push(answer(hms(t), comma(km, 2), comma((105 + s) * 0.0594, 1)));
+        }
+        const a = run(answers).auswertung;
+        // Five seconds before the silence and nine after it: the first sample after it is the
+        // new footing.
+        assert.strictEqual(a.dauer, 5 + 9, name);
+        assert.ok(a.strecke <= 14 * 0.018 + 0.02, name + ': ' + a.strecke);
+    }
+});
+
 test('recording only while the training runs; "Weiter" asks once unless a file was saved', () => {
     let state = run([program(0), program(1), program(2)]);
     state = page.beende(state);
@@ -153,23 +182,34 @@ test('recording only while the training runs; "Weiter" asks once unless a file w
     assert.ok(!page.weiter(page.verwirf(state)).frage, 'an empty training is not asked about');
 });
 
-test('the connection: no answer, an answer without training data, training data', () => {
-    let state = page.nextState(page.neuerZustand(), { fehler: true }, START);
-    assert.deepStrictEqual([state.verbindung, state.unlesbar, state.hatteDaten], ['fehler', false, false]);
-    state = page.nextState(state, { text: '<html>Not found</html>' }, START + 1000);
-    assert.deepStrictEqual([state.verbindung, state.unlesbar], ['fehler', true]);
-    assert.strictEqual(state.training.zeilen.length, 0);
-    state = page.nextState(state, program(0), START + 2000);
-    assert.deepStrictEqual([state.verbindung, state.unlesbar, state.hatteDaten], ['live', false, true]);
-    state = page.nextState(state, { fehler: true }, START + 3000);
-    assert.deepStrictEqual([state.verbindung, state.hatteDaten], ['fehler', true]);
-    // The second status line stays until an answer brings another one.
-    state = page.nextState(state, program(1, 0), START + 4000);
-    state = page.nextState(state, answer('00:00:02', '0,04', '0,1', 'Stz2S;Pause\r\n'), START + 5000);
-    state = page.nextState(state, program(3), START + 6000);
-    assert.strictEqual(state.statuszeile2.text, 'Pause');
-    state = page.nextState(state, answer('00:00:04', '0,07', '0,2', 'Stz2; \r\n'), START + 7000);
-    assert.strictEqual(state.statuszeile2.text, '');
+test('samples that cannot be counted for a few seconds are named, with the reason', () => {
+    const bad = answer('x', '1.7e308', 'abc');
+    const cases = [
+        // [name, the odd answer, seconds of them, whether named, the reason]
+        ['one sample', bad, 1, false, ''],
+        ['three seconds', bad, 4, true, /^Trainingszeit, Strecke und Energie fehlen oder sind ungültig\.$/],
+        ['distance alone', answer(hms(110), 'y', '6,5'), 5, true, /^Die Strecke fehlt oder ist ungültig\.$/],
+        ['values that jump back and forth', null, 6, true, /^Die Werte springen zurück/],
+    ];
+    for (const [name, odd, count, named, reason] of cases) {
+        const answers = [];
+        for (let s = 0; s < 5; s++) { answers.push(program(s, 100)); }
+        for (let s = 5; s < 5 + count; s++) {
+            answers.push(odd || program(s * 1000, 100));
+        }
+        let state = run(answers);
+        assert.strictEqual(page.ungezaehlt(state), named, name);
+        if (named) { assert.match(page.ungezaehltGrund(state), reason, name); }
+        assert.strictEqual(state.verbindung, 'live', name);
+        // Values that count again end it at once.
+        state = run([program(5 + count + 1, 100), program(5 + count + 2, 100)], state,
+                    START + (5 + count) * 1000);
+        assert.ok(!page.ungezaehlt(state), name);
+    }
+    // A silent device is said on the tiles, not as values that cannot be counted.
+    const silent = [];
+    for (let s = 0; s < 10; s++) { silent.push(answer('x', 'y', 'z', 'Stz2F;Keine Daten vom Gerät\r\n')); }
+    assert.ok(!page.ungezaehlt(run(silent)));
 });
 
 test('a training from storage counts the same as one recorded live', () => {

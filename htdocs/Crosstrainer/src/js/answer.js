@@ -75,9 +75,11 @@ function sekunden(zeit) {
     return (+teile[1]) * 3600 + (+teile[2]) * 60 + (+teile[3]);
 }
 
-// The decimal separator the program writes, as its distance shows it; `bisher` where it shows none.
+// The decimal separator the program writes, as its distance shows it; `bisher` where it shows none
+// or the distance is not a number that counts.
 function dezimalzeichenVon(werte, bisher) {
     var strecke = hat(werte, 'Strecke') ? werte.Strecke : '';
+    if (isNaN(zahl(strecke, GRENZEN.Strecke))) { return bisher; }
     if (strecke.indexOf('.') >= 0) { return '.'; }
     if (strecke.indexOf(',') >= 0) { return ','; }
     return bisher;

@@ -1,7 +1,8 @@
 'use strict';
 
-// The page's one state, and every change to it: an answer of the program or a button. Each
-// change is stored at once when it touched the training, then drawn.
+// The page's one state, and every change to it: an answer of the program, a button, or what the
+// page learnt of its connection. Each change is stored at once when it touched the training, then
+// drawn. Nothing else keeps a state of the page: drawing only reads it.
 
 // Local storage, or a stand-in that refuses every write where the browser has it switched off:
 // the page works without it and says so.
@@ -27,10 +28,25 @@ function uebernimm(neu) {
     }
     zustand = neu;
     zeichne(zustand);
+    if (sollPruefen(zustand, Date.now(), ortDerSeite().http)) { pruefeServer(); }
 }
 
 function verarbeite(antwort) {
     uebernimm(nextState(zustand, antwort, Date.now()));
+}
+
+// Why the training data fails: the page asks for itself (connection.js).
+function pruefeServer() {
+    uebernimm(pruefungBegonnen(zustand, Date.now()));
+    frageNachSeite(function (erreicht, abgelehnt) {
+        uebernimm(pruefungBeantwortet(zustand, erreicht, abgelehnt));
+    });
+}
+
+// The hint's link to port 80: the page waits here until that address answers.
+function geheZuPort80(ziel) {
+    uebernimm(mitZielAufPort80(zustand, ziel));
+    versucheZiel(ziel);
 }
 
 // The training a reload left in storage; this page keeps storage from now on.

@@ -1,10 +1,13 @@
 'use strict';
 
-// Draws a state of workout.js: the figures of the workout, the status lines, the connection,
-// the chart and the summary. Only what changed is touched, so that a selection, a focused button
-// or the size of a figure stays as it is.
+// Draws a state of workout.js: the figures of the workout, the status lines, the connection
+// (as connection.js words it), the chart and the summary. It only reads the state. Only what
+// changed is touched, so that a selection, a focused button or the size of a figure stays as it is.
 
 var ANZEIGE = ['Trainingzeit', 'Strecke', 'Tempo', 'Energie', 'Puls'];
+// What a tile shows while its value is missing.
+var FEHLT = '–';
+var ZEIT_FEHLT = '--:--:--';
 
 function element(id) { return document.getElementById(id); }
 
@@ -25,11 +28,11 @@ function anzeigeWerte(zustand) {
     var dz = zustand.dezimalzeichen;
     var gezaehlt = a.punkte.length > 0;
     return {
-        Trainingzeit: gezaehlt ? dauerText(a.dauer) : '--:--:--',
-        Strecke: gezaehlt ? dezimal(a.strecke, 2, dz) : '–',
-        Energie: gezaehlt ? dezimal(a.energie, 1, dz) : '–',
-        Tempo: m && !isNaN(m.tempo) ? dezimal(m.tempo, 1, dz) : '–',
-        Puls: m && !isNaN(m.puls) ? String(Math.round(m.puls)) : '–'
+        Trainingzeit: gezaehlt ? dauerText(a.dauer) : ZEIT_FEHLT,
+        Strecke: gezaehlt ? dezimal(a.strecke, 2, dz) : FEHLT,
+        Energie: gezaehlt ? dezimal(a.energie, 1, dz) : FEHLT,
+        Tempo: m && !isNaN(m.tempo) ? dezimal(m.tempo, 1, dz) : FEHLT,
+        Puls: m && !isNaN(m.puls) ? String(Math.round(m.puls)) : FEHLT
     };
 }
 
@@ -50,12 +53,15 @@ function setzeText(feld, text) {
 function setzeWert(feld, text) {
     if (feld.textContent === text) { return; }
     feld.textContent = text;
+    // The figure a placeholder later stands in for.
+    if (text !== FEHLT && text !== ZEIT_FEHLT) { feld.setAttribute('data-zahl', text); }
     passeAn(feld);
 }
 
 // The largest size at which the value and its unit fit the tile, so that they can be read from
-// the machine. A short placeholder is sized as if it had four characters, so that it does not
-// outgrow the values that follow it.
+// the machine. A short value is sized as if it had four characters, so that it does not outgrow
+// the values that follow it. A placeholder is sized as the figure it stands in for (or digits
+// where none was shown yet): a dash is narrower than a digit, and must not make the tile jump.
 function passeAn(feld) {
     var zeile = feld.parentNode;
     var rahmen = zeile.parentNode;
@@ -63,6 +69,9 @@ function passeAn(feld) {
     var hoehe = rahmen.clientHeight;
     if (breite <= 0 || hoehe <= 0) { return; }
     zeile.style.fontSize = '100px';
+    var text = feld.textContent;
+    var platzhalter = text === FEHLT || text === ZEIT_FEHLT;
+    if (platzhalter) { feld.textContent = feld.getAttribute('data-zahl') || text.replace(/[-–]/g, '0'); }
     var zeichen = Math.max(1, feld.textContent.length);
     var wertBreite = feld.getBoundingClientRect().width || 1;
     var gemessen = zeile.getBoundingClientRect().width + wertBreite / zeichen * Math.max(0, 4 - zeichen);
@@ -73,6 +82,7 @@ function passeAn(feld) {
     if (jetzt > breite * 0.94) {
         zeile.style.fontSize = Math.max(32, Math.floor(groesse * breite * 0.94 / jetzt)) + 'px';
     }
+    if (platzhalter) { feld.textContent = text; }
 }
 
 function passeAlleAn() {
@@ -136,8 +146,69 @@ function zeigeZusammenfassung(zustand) {
     element('zf-frage').hidden = !zustand.frage;
 }
 
-// What was drawn last, so that focus moves only when a dialog opens or closes.
-var gezeichnet = { beendet: false, frage: false };
+// What was drawn last: the drawing's own memory of the page, none of its state. Focus moves only
+// when a dialog opens or closes; a message is built again only when it changed, since building
+// the same message every second would reset a selection or a focused link.
+var gezeichnet = { beendet: false, frage: false, meldung: '' };
+
+function absatz(text) {
+    var p = document.createElement('p');
+    p.textContent = text;
+    return p;
+}
+
+// A paragraph of connection.js; its link, where it has one, goes to port 80 only once the server
+// answers there.
+function absatzMitVerweis(teil) {
+    var p = absatz(teil.text);
+    if (!teil.verweis) { return p; }
+    var ziel = teil.verweis;
+    var verweis = document.createElement('a');
+    verweis.href = ziel;
+    verweis.textContent = ziel;
+    verweis.addEventListener('click', function (ereignis) {
+        // A browser that cannot ask first simply follows the link.
+        if (typeof fetch !== 'function') { return; }
+        ereignis.preventDefault();
+        geheZuPort80(ziel);
+    });
+    p.appendChild(verweis);
+    return p;
+}
+
+function zeigeMeldung(meldung) {
+    var kasten = element('meldung');
+    if (meldung === null) {
+        kasten.hidden = true;
+        gezeichnet.meldung = '';
+        return;
+    }
+    var kennung = meldung.art + '|' + meldung.titel + '|' + meldung.absaetze.map(function (teil) {
+        return teil.text + (teil.verweis || '');
+    }).join('|');
+    if (kennung === gezeichnet.meldung && !kasten.hidden) { return; }
+    gezeichnet.meldung = kennung;
+    kasten.setAttribute('data-art', meldung.art);
+    element('meldung-titel').textContent = meldung.titel;
+    var text = element('meldung-text');
+    while (text.firstChild) { text.removeChild(text.firstChild); }
+    for (var i = 0; i < meldung.absaetze.length; i++) {
+        text.appendChild(absatzMitVerweis(meldung.absaetze[i]));
+    }
+    kasten.hidden = false;
+}
+
+// The connection beside the title, the message over the page, and whether a reload is asked
+// about first. Before the first answer the page shows what it was loaded with.
+function zeichneVerbindung(zustand) {
+    var anzeige = verbindungsAnzeige(zustand, ortDerSeite());
+    if (!anzeige) { return; }
+    var kopf = element('verbindung');
+    kopf.setAttribute('data-zustand', anzeige.zustand);
+    kopf.textContent = anzeige.text;
+    zeigeMeldung(anzeige.meldung);
+    frageVorNeuLaden(anzeige.warnen);
+}
 
 function zeichne(zustand) {
     var werte = anzeigeWerte(zustand);
@@ -155,14 +226,11 @@ function zeichne(zustand) {
     setzeText(warnung, SPEICHER_WARNUNG[zustand.speicher] || '');
     zeichneVerlauf(zustand);
 
-    if (zustand.verbindung === 'live') {
-        setzeZustand('live', 'Verbunden');
-        zeigeMeldung(null);
-    } else if (zustand.verbindung === 'fehler') {
-        zeigeFehler(zustand.unlesbar, zustand.hatteDaten);
-    }
-    // Old figures look old: while waiting, and while the device sends nothing.
-    document.body.className = zustand.verbindung === 'live' && !stumm ? '' : 'alt';
+    zeichneVerbindung(zustand);
+    // Old figures look old: while waiting, while the device sends nothing, and while no sample
+    // counts.
+    var alt = zustand.verbindung !== 'live' || stumm || ungezaehlt(zustand);
+    document.body.className = alt ? 'alt' : '';
 
     var beendet = zustand.training.beendet;
     if (beendet) { zeigeZusammenfassung(zustand); }
@@ -178,5 +246,6 @@ function zeichne(zustand) {
     } else if (beendet && !zustand.frage && gezeichnet.frage) {
         element('weiter').focus();
     }
-    gezeichnet = { beendet: beendet, frage: zustand.frage };
+    gezeichnet.beendet = beendet;
+    gezeichnet.frage = zustand.frage;
 }

@@ -13,10 +13,18 @@ function dateiname(training, endung, jetzt) {
         '.' + endung;
 }
 
+// A spreadsheet takes a field that begins with one of these for a formula and runs it: a status
+// text from the device or from any server the page reads must never do that.
+var CSV_FORMEL = /^[=+\-@\t\r]/;
+// A number as the wire writes it, negative ones too: a spreadsheet reads it as the number it is.
+var CSV_ZAHL = /^-?\d+(?:[.,]\d+)?$/;
+
 function csvFeld(wert) {
     if (wert === null || wert === undefined) { return ''; }
     // Only printable text: storage may hold what an older page or another program put there.
     var text = druckbar(wert);
+    // Quoted, with a single quote in front: spreadsheets show it as text, as it came.
+    if (CSV_FORMEL.test(text) && !CSV_ZAHL.test(text)) { return '"\'' + text.replace(/"/g, '""') + '"'; }
     return /[;"]/.test(text) ? '"' + text.replace(/"/g, '""') + '"' : text;
 }
 
@@ -52,7 +60,8 @@ function alsTcx(a) {
         '  <Activity Sport="Other">',
         '   <Id>' + start + '</Id>',
         '   <Lap StartTime="' + start + '">',
-        '    <TotalTimeSeconds>' + Math.round(a.dauer) + '</TotalTimeSeconds>',
+        // Whole seconds gone by, as the summary and the tile show the duration.
+        '    <TotalTimeSeconds>' + Math.floor(a.dauer) + '</TotalTimeSeconds>',
         '    <DistanceMeters>' + meter(a.strecke) + '</DistanceMeters>',
         '    <Calories>' + Math.min(65535, Math.round(a.energie)) + '</Calories>'];
     if (a.pulsAnzahl) {

@@ -5,50 +5,50 @@
 // the page starts it at once, also after a reload; only a browser that refuses makes it ask for
 // a tap. Browsers pause the video while the page is hidden: it starts again when shown.
 var wachvideo = element('wachvideo');
-var bildschirmSperre = null;
-var sperreAngefragt = false;
-// The browser has been asked to play the video and has not answered yet.
-var frageLaeuft = false;
-var videoSpielt = false;
+// The keep-awake's own state, kept here and changed by nothing else (it has nothing to do with
+// the workout): the wake lock held and whether one is asked for; whether the browser has been
+// asked to play the video and has not answered yet; whether the video plays.
+var wachStand = { sperre: null, sperreAngefragt: false, frageLaeuft: false, videoSpielt: false };
 
 function zeigeWach() {
-    var an = !!bildschirmSperre || (videoSpielt && !wachvideo.paused);
-    element('wach').setAttribute('data-zustand', an ? 'an' : frageLaeuft ? 'frage' : 'aus');
+    var an = !!wachStand.sperre || (wachStand.videoSpielt && !wachvideo.paused);
+    element('wach').setAttribute('data-zustand', an ? 'an' : wachStand.frageLaeuft ? 'frage' : 'aus');
     element('wach-text').textContent = an ? 'Bildschirm bleibt an'
                                           : 'Tippen, damit der Bildschirm anbleibt';
 }
 
 function fordereSperreAn() {
-    if (!window.isSecureContext || !navigator.wakeLock || bildschirmSperre || sperreAngefragt) {
+    if (!window.isSecureContext || !navigator.wakeLock || wachStand.sperre ||
+        wachStand.sperreAngefragt) {
         return;
     }
-    sperreAngefragt = true;
+    wachStand.sperreAngefragt = true;
     navigator.wakeLock.request('screen').then(function (sperre) {
-        sperreAngefragt = false;
-        bildschirmSperre = sperre;
+        wachStand.sperreAngefragt = false;
+        wachStand.sperre = sperre;
         // Released with the page hidden, or by the browser while shown (on a low battery): then
         // the video takes over.
         sperre.addEventListener('release', function () {
-            bildschirmSperre = null;
+            wachStand.sperre = null;
             starteVideo();
             zeigeWach();
         });
         zeigeWach();
     }, function () {
-        sperreAngefragt = false;
+        wachStand.sperreAngefragt = false;
         starteVideo();
     });
 }
 
 // Playing, or refused until a tap: the note now tells which.
 function videoBeantwortet() {
-    frageLaeuft = false;
+    wachStand.frageLaeuft = false;
     zeigeWach();
 }
 
 function starteVideo() {
-    if (bildschirmSperre || document.visibilityState !== 'visible' ||
-        (videoSpielt && !wachvideo.paused)) {
+    if (wachStand.sperre || document.visibilityState !== 'visible' ||
+        (wachStand.videoSpielt && !wachvideo.paused)) {
         return;
     }
     wachvideo.muted = true;
@@ -60,7 +60,7 @@ function starteVideo() {
     }
     // An older browser that gives no answer: the note asks for a tap until the video plays.
     if (ergebnis && typeof ergebnis.then === 'function') {
-        frageLaeuft = true;
+        wachStand.frageLaeuft = true;
         ergebnis.then(videoBeantwortet, videoBeantwortet);
     }
     zeigeWach();
@@ -73,9 +73,9 @@ function haltWach() {
 }
 
 wachvideo.muted = true;
-wachvideo.addEventListener('playing', function () { videoSpielt = true; zeigeWach(); });
+wachvideo.addEventListener('playing', function () { wachStand.videoSpielt = true; zeigeWach(); });
 ['pause', 'ended', 'emptied', 'error'].forEach(function (art) {
-    wachvideo.addEventListener(art, function () { videoSpielt = false; zeigeWach(); });
+    wachvideo.addEventListener(art, function () { wachStand.videoSpielt = false; zeigeWach(); });
 });
 // Events that count as a user's gesture for starting media, in every engine.
 ['click', 'touchend', 'keydown'].forEach(function (art) {

@@ -6,20 +6,22 @@ var DATEN_URL = 'daten.mc';
 var TAKT_MS = 1000;
 var ZEITLIMIT_MS = 2500;
 
-var abfrageLaeuft = false;
-var naechsterTermin = 0;
-var wecker = null;
+// The polling's own state, kept here and changed by nothing else: whether a fetch is under way,
+// when the next one is due on the page's clock, and the timer that starts it.
+var abruf = { laeuft: false, termin: 0, wecker: null };
 
+// Each gives `fertig` what nextState takes: { text } for an answer, { status } for an answer that
+// is an HTTP error (the server answered, but not with the training data), { fehler } for none.
 function holeMitFetch(fertig) {
     var steuerung = new AbortController();
     var abgelaufen = setTimeout(function () { steuerung.abort(); }, ZEITLIMIT_MS);
     fetch(DATEN_URL, { cache: 'no-store', signal: steuerung.signal })
         .then(function (antwort) {
-            if (!antwort.ok) { throw new Error('HTTP ' + antwort.status); }
-            return antwort.text();
+            if (!antwort.ok) { return { status: antwort.status }; }
+            return antwort.text().then(function (text) { return { text: text }; });
         })
-        .then(function (text) { clearTimeout(abgelaufen); fertig(null, text); },
-              function (fehler) { clearTimeout(abgelaufen); fertig(fehler || new Error('?'), null); });
+        .then(function (ergebnis) { clearTimeout(abgelaufen); fertig(ergebnis); },
+              function (fehler) { clearTimeout(abgelaufen); fertig({ fehler: fehler || new Error('?') }); });
 }
 
 // Older tablet browsers have no AbortController; their XMLHttpRequest has its own limit.
@@ -28,11 +30,11 @@ function holeMitXhr(fertig) {
     anfrage.open('GET', DATEN_URL, true);
     anfrage.timeout = ZEITLIMIT_MS;
     anfrage.onload = function () {
-        if (anfrage.status === 200 || anfrage.status === 0) { fertig(null, anfrage.responseText); }
-        else { fertig(new Error('HTTP ' + anfrage.status), null); }
+        if (anfrage.status === 200 || anfrage.status === 0) { fertig({ text: anfrage.responseText }); }
+        else { fertig({ status: anfrage.status }); }
     };
     anfrage.onerror = anfrage.ontimeout = anfrage.onabort = function () {
-        fertig(new Error('keine Antwort'), null);
+        fertig({ fehler: new Error('keine Antwort') });
     };
     anfrage.send();
 }
@@ -41,12 +43,12 @@ var hole = (typeof fetch === 'function' && typeof AbortController === 'function'
     ? holeMitFetch : holeMitXhr;
 
 function abfrage() {
-    wecker = null;
-    if (abfrageLaeuft) { return; }
-    abfrageLaeuft = true;
-    hole(function (fehler, text) {
-        abfrageLaeuft = false;
-        verarbeite(fehler ? { fehler: fehler } : { text: text });
+    abruf.wecker = null;
+    if (abruf.laeuft) { return; }
+    abruf.laeuft = true;
+    hole(function (antwort) {
+        abruf.laeuft = false;
+        verarbeite(antwort);
         plane();
     });
 }
@@ -54,12 +56,12 @@ function abfrage() {
 // About once a second, on a steady beat; a slow answer is followed at once by the next try.
 function plane() {
     var jetzt = Date.now();
-    naechsterTermin = Math.max(naechsterTermin + TAKT_MS, jetzt);
-    wecker = setTimeout(abfrage, naechsterTermin - jetzt);
+    abruf.termin = Math.max(abruf.termin + TAKT_MS, jetzt);
+    abruf.wecker = setTimeout(abfrage, abruf.termin - jetzt);
 }
 
 function jetztVersuchen() {
-    if (wecker !== null) { clearTimeout(wecker); wecker = null; }
-    naechsterTermin = Date.now();
+    if (abruf.wecker !== null) { clearTimeout(abruf.wecker); abruf.wecker = null; }
+    abruf.termin = Date.now();
     abfrage();
 }

@@ -26,6 +26,11 @@ function istZeile(zeile) {
 function neuerSpeicher(ablage, seite) {
     // How many samples storage holds; after a failed write, the next one starts there.
     var gesichert = 0;
+    // How many parts storage holds of this training, each one its samples in order: a part that
+    // could not be written again still holds the samples it had, and they must not be given up.
+    var teileGesichert = 0;
+    // Storage refused the last samples: so it is said after a reload too, until new samples fit.
+    var voll = false;
     var kopfGeschrieben = false;
     var verdraengt = false;
 
@@ -57,6 +62,7 @@ function neuerSpeicher(ablage, seite) {
         if (verdraengt) { return 'verdraengt'; }
         var teile = Math.ceil(training.zeilen.length / TEIL_ZEILEN);
         var aktuell = Math.floor(Math.min(gesichert, training.zeilen.length) / TEIL_ZEILEN);
+        var neueZeilen = training.zeilen.length > gesichert;
         while (aktuell < teile) {
             var erste = aktuell * TEIL_ZEILEN;
             if (!schreibe(SPEICHER + '-' + aktuell,
@@ -65,12 +71,24 @@ function neuerSpeicher(ablage, seite) {
             }
             aktuell++;
         }
+        // The part that was refused keeps the older samples it held: the head names it still, as
+        // the last part, so that a reload finds them.
+        teileGesichert = Math.max(aktuell, Math.min(teileGesichert, aktuell + 1));
+        var ganz = aktuell === teile;
         var geschrieben = schreibe(SPEICHER, JSON.stringify({
-            version: 1, beginn: training.beginn, schluessel: training.schluessel, teile: aktuell,
-            beendet: training.beendet, dateiZeilen: training.dateiZeilen, seite: seite }));
+            version: 1, beginn: training.beginn, schluessel: training.schluessel,
+            teile: teileGesichert, beendet: training.beendet, dateiZeilen: training.dateiZeilen,
+            voll: !ganz || (voll && !neueZeilen), seite: seite }));
         kopfGeschrieben = kopfGeschrieben || geschrieben;
-        if (geschrieben && aktuell === teile) { gesichert = training.zeilen.length; }
-        return geschrieben && gesichert >= training.zeilen.length ? '' : 'voll';
+        if (geschrieben && ganz) {
+            gesichert = training.zeilen.length;
+            // Only samples that fit show that there is room again; writing again what was
+            // stored does not.
+            voll = voll && !neueZeilen;
+        } else {
+            voll = true;
+        }
+        return voll ? 'voll' : '';
     }
 
     // The training in storage, or null. Only whole parts in order, each but the last one full:
@@ -97,6 +115,8 @@ function neuerSpeicher(ablage, seite) {
         // Without a sample the columns come again in the order of the wire.
         if (training.zeilen.length === 0) { training.schluessel = []; }
         gesichert = training.zeilen.length;
+        teileGesichert = Math.ceil(gesichert / TEIL_ZEILEN);
+        voll = kopf.voll === true;
         return training;
     }
 
@@ -112,6 +132,8 @@ function neuerSpeicher(ablage, seite) {
             // Nothing stored, or storage is switched off.
         }
         gesichert = 0;
+        teileGesichert = 0;
+        voll = false;
         kopfGeschrieben = false;
         verdraengt = false;
     }

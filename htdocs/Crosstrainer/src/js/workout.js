@@ -12,6 +12,9 @@ var SPIEL_S = 4;
 // distance the program shows.
 var HOECHSTENS_KM_PRO_S = 99.9 / 3600;
 var STRECKE_STUFE = 0.01;
+// A sample or two that cannot be counted happen (the program's clock was set); samples that
+// cannot be counted for this long are a fault that the page names.
+var UNGEZAEHLT_MS = 3000;
 
 function leeresTraining() {
     // zeilen: one array per sample: milliseconds since `beginn` on the page's clock, then the
@@ -30,16 +33,21 @@ function neueAuswertung() {
         // first of a new footing; whether the device was silent since.
         bezug: null, kandidat: null, pause: false,
         schlecht: 0, neustarts: 0,
+        // The time of the first of the latest samples that could not be counted, one after the
+        // other; null when the latest sample was counted or the device was silent.
+        ungezaehltSeit: null,
         // One track point per distinct second for the files, and the chart.
         punkte: [], verlauf: neuerVerlauf()
     };
 }
 
 function neuerZustand() {
-    return {
+    // The connection's fields beside these: connection.js.
+    return Object.assign({
         // 'start' before the first answer, 'live' while training data comes, 'fehler' otherwise;
-        // `unlesbar` when an answer came that holds no training data.
-        verbindung: 'start', unlesbar: false, hatteDaten: false,
+        // `unlesbar` when an answer came that holds no training data, `status` the HTTP status
+        // when that answer was an error (0 otherwise).
+        verbindung: 'start', unlesbar: false, status: 0, hatteDaten: false,
         dezimalzeichen: ',',
         // The latest training data: its texts as checked by answer.js, and its numbers.
         werte: null, messwerte: null,
@@ -48,7 +56,7 @@ function neuerZustand() {
         auswertung: neueAuswertung(),
         // "Training verwerfen?" is asked; what storage.js said of the last write ('' when stored).
         frage: false, speicher: ''
-    };
+    }, neueVerbindung());
 }
 
 function kopie(objekt, aenderungen) {
@@ -107,11 +115,13 @@ function zaehle(a, m, beginn, ms) {
     if (m.stumm) {
         a.pause = a.bezug !== null || a.pause;
         a.kandidat = null;
+        a.ungezaehltSeit = null;
         return;
     }
     var neu = { t: m.zeit, s: m.strecke, e: m.energie, ms: ms };
     if (isNaN(neu.t) || isNaN(neu.s) || isNaN(neu.e)) {
         a.schlecht++;
+        if (a.ungezaehltSeit === null) { a.ungezaehltSeit = ms; }
         return;
     }
     if (a.bezug === null || a.pause) {
@@ -128,10 +138,12 @@ function zaehle(a, m, beginn, ms) {
     } else {
         a.kandidat = neu;
         a.schlecht++;
+        if (a.ungezaehltSeit === null) { a.ungezaehltSeit = ms; }
         return;
     }
     a.bezug = neu;
     a.kandidat = null;
+    a.ungezaehltSeit = null;
     // Never more than the time the recording took, whatever the program's clock said.
     a.dauer = Math.min(a.dauer, (a.letztesMs - a.erstesMs) / 1000);
     zaehleStichprobe(a, m, beginn, ms);
@@ -184,22 +196,27 @@ function mitZeile(training, werte, jetzt) {
 
 // --- The page's state -------------------------------------------------------------------------
 
-// The state after one answer: `antwort` is { text } for an answer that came, { fehler } for none;
+// The state after one answer: `antwort` is { text } for an answer that came, { status } for an
+// HTTP error in its place, { fehler } for none;
 // `jetzt` the page's clock in milliseconds. Samples are recorded only while the training runs.
 function nextState(zustand, antwort, jetzt) {
     if (antwort.fehler) {
-        return kopie(zustand, { verbindung: 'fehler', unlesbar: false });
+        return kopie(zustand, Object.assign({ verbindung: 'fehler', unlesbar: false, status: 0 },
+                                            verbindungNachAntwort(zustand, false, jetzt)));
+    }
+    if (antwort.status) {
+        return kopie(zustand, { verbindung: 'fehler', unlesbar: true, status: antwort.status });
     }
     var werte = leseZeilen(antwort.text);
     if (!istTrainingsdaten(werte)) {
-        return kopie(zustand, { verbindung: 'fehler', unlesbar: true });
+        return kopie(zustand, { verbindung: 'fehler', unlesbar: true, status: 0 });
     }
-    var z = kopie(zustand, {
-        verbindung: 'live', unlesbar: false, hatteDaten: true,
+    var z = kopie(zustand, Object.assign(verbindungNachAntwort(zustand, true, jetzt), {
+        verbindung: 'live', unlesbar: false, status: 0, hatteDaten: true,
         dezimalzeichen: dezimalzeichenVon(werte, zustand.dezimalzeichen),
         werte: werte, messwerte: messwerte(werte),
         statuszeile2: statuszeile2(werte) || zustand.statuszeile2
-    });
+    }));
     if (!zustand.training.beendet) {
         z.training = mitZeile(zustand.training, werte, jetzt);
         var zeile = z.training.zeilen[z.training.zeilen.length - 1];
@@ -219,6 +236,14 @@ function zustandMitTraining(zustand, training) {
         z.statuszeile2 = statuszeile2(z.werte) || z.statuszeile2;
     }
     return z;
+}
+
+// Training data comes, but for a few seconds now no sample could be counted: the workout's clock
+// stands, and the page must say why. Not while the device is silent, which the tiles say.
+function ungezaehlt(zustand) {
+    var a = zustand.auswertung;
+    return zustand.verbindung === 'live' && !zustand.training.beendet && a.ungezaehltSeit !== null &&
+        a.letztesMs - a.ungezaehltSeit >= UNGEZAEHLT_MS;
 }
 
 function beende(zustand) {
