@@ -1,4 +1,4 @@
-#include "training/TCurrency.h"
+#include "common/TCurrency.h"
 
 #include <cmath>
 #include <stdexcept>
