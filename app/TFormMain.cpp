@@ -31,8 +31,6 @@
 
 namespace {
 
-const std::string CrLf = "\r\n";
-
 // The designed outer rectangle is 471 x 555 at left 487, top 183; the client area is what is
 // left inside a classic frame.
 constexpr QPoint DesignedPosition(487, 183);
@@ -75,9 +73,11 @@ TFormMain::TFormMain(TFormMainServices services)
     };
     FConnectionServices.DocumentRoot = [this] { return HtdocsPfad(); };
     FConnectionServices.HtmlTextCache = std::make_shared<THtmlTextCache>();
-    FConnectionServices.SendTrainingData = [this](TCustomIpClient& clientSocket,
-                                                  const std::string&) {
-        SendTrainingData(clientSocket);
+    FConnectionServices.AppendTrainingResponse = [this](std::string& answer) {
+        // Only when FormCreate failed before it chose the source: the request gets no answer.
+        if (FTrainingSource) {
+            FTrainingSource->AppendTrainingResponse(answer);
+        }
     };
     TcpServer1->OnAccept = [this](TTcpServer& sender, TCustomIpClient& clientSocket) {
         TcpServer1Accept(sender, clientSocket);
@@ -342,13 +342,6 @@ void TFormMain::BtnStopClick() {
 
 void TFormMain::TcpServer1Accept(TTcpServer&, TCustomIpClient& clientSocket) {
     HandleConnection(clientSocket, FConnectionServices);
-}
-
-void TFormMain::SendTrainingData(TCustomIpClient& clientSocket) {
-    // Only when FormCreate failed before it chose the source: the request gets no answer.
-    if (FTrainingSource) {
-        clientSocket.SendLine(FTrainingSource->TrainingResponse(), CrLf);
-    }
 }
 
 void TFormMain::CbBaudRateChange() {

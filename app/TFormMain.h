@@ -101,7 +101,6 @@ private:
     void SetHtdocsPfad(const std::string& folder);
     std::string SelectedCbIPText() const;
     std::string ServiceUrl() const;
-    void SendTrainingData(TCustomIpClient& clientSocket);
     // The default error handler: an error that escapes an event handler is shown, and the
     // program goes on.
     template <typename Handler>
