@@ -5,11 +5,15 @@
 #include "common/TFixedHostLookup.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+
+namespace {
+
+// The host's one address, which the URL shows.
+const std::string Address = "192.168.178.20";
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {
@@ -20,8 +24,8 @@ int main(int argc, char* argv[]) {
     QApplication application(qtArgc, argv);
     LoadQtGermanTranslation(application);
     TFormMainServices services = TFormMainServices::System();
-    services.HostLookup = std::make_shared<TFixedHostLookup>(
-        "trainingsraum", std::vector<std::string>{"192.168.178.20"});
+    services.HostLookup =
+        std::make_shared<TFixedHostLookup>("trainingsraum", std::vector<std::string>{Address});
     services.ProgramFolder = "/opt/quorvane/";
     services.RegionalSettings = GermanRegionalSettings();
     TFormMain window(std::move(services));
@@ -29,18 +33,15 @@ int main(int argc, char* argv[]) {
 
     // Serve on loopback, so that the log shows a start: on the default port, where the log then
     // shows the start alone, or on a port of the system's choice where that one is taken.
-    auto* addresses = window.findChild<QComboBox*>(QStringLiteral("CbIP"));
-    addresses->setCurrentIndex(addresses->findText(QStringLiteral("localhost")));
-    auto* start = window.findChild<QPushButton*>(QStringLiteral("BtnStartServer"));
-    start->click();
+    window.SelectAddress("localhost");
+    window.PressStart();
     if (!window.TcpServer().Active()) {
-        auto* port = window.findChild<QLineEdit*>(QStringLiteral("EdPortNr"));
-        port->clear();
-        window.findChild<QPushButton*>(QStringLiteral("Button2"))->click(); // the refusal
-        start->click();
-        port->setText(QStringLiteral("29017"));
+        window.SetPortText("");
+        window.PressClearLog(); // the refusal
+        window.PressStart();
+        window.SetPortText("29017");
     }
-    addresses->setCurrentIndex(0);
+    window.SelectAddress(Address);
 
     int result = 1;
     // A few ticks, so that the buttons and the URL show the running server.

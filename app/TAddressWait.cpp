@@ -2,8 +2,6 @@
 
 #include "app/TFormMain.h"
 
-#include <QComboBox>
-
 TAddressWait::TAddressWait(TFormMain& window, const QString& address,
                            std::chrono::milliseconds limit, std::function<void()> offered,
                            std::function<void()> givenUp)
@@ -30,8 +28,7 @@ void TAddressWait::Check() {
         End();
         return;
     }
-    const auto* addresses = FWindow.findChild<QComboBox*>(QStringLiteral("CbIP"));
-    if (addresses->findText(FAddress, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0) {
+    if (FWindow.OffersAddress(FAddress.toStdString())) {
         End();
         FOffered();
     }

@@ -3,15 +3,9 @@
 #include "app/TComboBox.h"
 #include "app/TDesignFont.h"
 #include "app/TErrorMessage.h"
-#include "app/TFailedStartText.h"
-#include "app/TListeningText.h"
-#include "app/TTrainingSourceChoice.h"
 #include "app/TWindowIcon.h"
 #include "app/TWindowPlacement.h"
-#include "http/ESocketOpenError.h"
-#include "http/THtmlTextCache.h"
-#include "http/TPortText.h"
-#include "log/TLogTimeStamp.h"
+#include "app/core/TTrainingSourceChoice.h"
 #include "serial/TSerialSettings.h"
 
 #include <QClipboard>
@@ -22,6 +16,7 @@
 #include <QListView>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QThread>
@@ -30,8 +25,6 @@
 #include <exception>
 
 namespace {
-
-const std::string CrLf = "\r\n";
 
 // The designed outer rectangle is 471 x 555 at left 487, top 183; the client area is what is
 // left inside a classic frame.
@@ -51,14 +44,13 @@ QString ToDisplay(const std::string& bytes) {
 
 TFormMain::TFormMain(TFormMainServices services)
     : FServices(std::move(services)),
-      FLogDispatcher(
-          FEventLog, FServices.RegionalSettings,
+      FCore(std::make_unique<TProgramCore>(
+          FServices,
           [this] {
               QMetaObject::invokeMethod(
                   this, [this] { ScheduleLogDrain(); }, Qt::QueuedConnection);
           },
-          [this] { return QThread::currentThread() == thread(); }),
-      TcpServer1(std::make_unique<TTcpServer>()) {
+          [this] { return QThread::currentThread() == thread(); })) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral(" Quorvane - COM to Network"));
     setWindowIcon(ProgramIcon());
@@ -70,25 +62,12 @@ TFormMain::TFormMain(TFormMainServices services)
     SetTabOrder();
     LetEnterPressButtons();
 
-    FConnectionServices.AddLogEntry = [this](const std::string& text, int severity) {
-        AddLogEntry(text, severity);
-    };
-    FConnectionServices.DocumentRoot = [this] { return HtdocsPfad(); };
-    FConnectionServices.HtmlTextCache = std::make_shared<THtmlTextCache>();
-    FConnectionServices.SendTrainingData = [this](TCustomIpClient& clientSocket,
-                                                  const std::string&) {
-        SendTrainingData(clientSocket);
-    };
-    TcpServer1->OnAccept = [this](TTcpServer& sender, TCustomIpClient& clientSocket) {
-        TcpServer1Accept(sender, clientSocket);
-    };
-
     // Requests that arrive one at a time would otherwise cost a wake-up, a model change and a
     // repaint of the list each; gathering them for a moment costs the operator nothing.
     FLogDrainTimer.setSingleShot(true);
     FLogDrainTimer.setInterval(LogDrainDelay);
     connect(&FLogDrainTimer, &QTimer::timeout, this,
-            [this] { RunHandler([this] { FLogDispatcher.Drain(); }); });
+            [this] { RunHandler([this] { FCore->ApplyHandedOverLogEntries(); }); });
     Timer1.setInterval(100);
     // A tick that falls due while the UI thread is busy is not made up.
     Timer1.setTimerType(Qt::CoarseTimer);
@@ -111,13 +90,10 @@ TFormMain::TFormMain(TFormMainServices services)
 TFormMain::~TFormMain() {
     // Its readings are handed to this window.
     FHostAddressReader.reset();
-    // Workers may still be serving; they log and read the document root and the training
-    // values, so they are waited for before anything they use goes away.
-    TcpServer1.reset();
-    // The device reader logs from its thread; it is ended before the log closes.
-    FTrainingSource.reset();
     FBrowserFailureGate->Close();
-    FLogDispatcher.Close();
+    // It waits for the server's handlers in flight and ends the device reader, which hand their
+    // log entries to this window.
+    FCore.reset();
     FormDestroy();
 }
 
@@ -159,12 +135,9 @@ void TFormMain::ConnectHandlers() {
 
 void TFormMain::FormCreate() {
     // First, so that training data requests have their source whatever fails below.
-    FTrainingSource = ChooseTrainingSource(
-        FServices, FTraining, [this](const std::string& text, int severity, std::size_t times) {
-            FLogDispatcher.AddLogEntry(text, severity, FServices.Clock(), times);
-        });
-    FHtdocsPfad = FServices.ProgramFolder;
-    EdHtdocsPfad->setText(ToDisplay(FHtdocsPfad));
+    FCore->ChooseTrainingSource();
+    FCore->UseProgramFolder();
+    ShowHtdocsPfad();
     FSerial = std::make_unique<TBlockSerial>();
     // Double buffering: Qt paints every widget through a back buffer already.
     FillComPortList();
@@ -180,7 +153,7 @@ void TFormMain::FormCreate() {
     CbIP->addItem(QStringLiteral("localhost"));
     CbIP->setCurrentIndex(0);
     CbBaudRate->setCurrentIndex(DefaultBaudRateIndex);
-    ResetTraining();
+    FCore->ResetTraining();
 }
 
 void TFormMain::FormDestroy() {
@@ -278,24 +251,20 @@ void TFormMain::ApplyHostAddresses(const THostAddresses& reading) {
 }
 
 void TFormMain::AddLogEntry(const std::string& text, int severity) {
-    FLogDispatcher.AddLogEntry(text, severity, FServices.Clock());
+    FCore->AddLogEntry(text, severity);
 }
 
 void TFormMain::Button2Click() {
-    FEventLog.Clear();
-}
-
-std::string TFormMain::HtdocsPfad() const {
-    const std::lock_guard lock(FHtdocsLock);
-    return FHtdocsPfad;
+    FCore->EventLog().Clear();
 }
 
 void TFormMain::SetHtdocsPfad(const std::string& folder) {
-    {
-        const std::lock_guard lock(FHtdocsLock);
-        FHtdocsPfad = folder;
-    }
-    EdHtdocsPfad->setText(ToDisplay(folder));
+    FCore->SetHtdocsPfad(folder);
+    ShowHtdocsPfad();
+}
+
+void TFormMain::ShowHtdocsPfad() {
+    EdHtdocsPfad->setText(ToDisplay(FCore->HtdocsPfad()));
 }
 
 std::string TFormMain::SelectedCbIPText() const {
@@ -311,59 +280,21 @@ void TFormMain::BtnStartServerClick() {
 }
 
 void TFormMain::StartServer() {
-    if (TcpServer1->Active()) {
-        BtnStopClick();
-    }
-    SetHtdocsPfad(FServices.ProgramFolder);
-    TcpServer1->SetLocalHost(SelectedCbIPText());
-    TcpServer1->SetLocalPort(ToBytes(EdPortNr->text()));
-    try {
-        TcpServer1->Open();
-    } catch (const ESocketOpenError& error) {
-        // Open has read the port text already, so it stands for a port.
-        AddLogEntry(FailedStartText(error.code(), TcpServer1->LocalHost(),
-                                    PortFromText(TcpServer1->LocalPort()),
-                                    PortRightHelpFor(FServices.ProgramFolder)),
-                    255);
-        return;
-    }
-    AddLogEntry("Server gestartet", 0);
-    const std::string listening = ListeningText(TcpServer1->BoundAddress() == "0.0.0.0",
-                                                TcpServer1->LocalPort(), TcpServer1->BoundPort());
-    if (!listening.empty()) {
-        AddLogEntry(listening, 0);
-    }
+    // The core sets the document root back to the program's folder before it opens the server,
+    // also when the port text turns out to be no port.
+    const auto showFolder = qScopeGuard([this] { ShowHtdocsPfad(); });
+    FCore->StartServer(SelectedCbIPText(), ToBytes(EdPortNr->text()));
 }
 
 void TFormMain::BtnStopClick() {
-    TcpServer1->Close();
-    AddLogEntry("Server angehalten", 0);
-}
-
-void TFormMain::TcpServer1Accept(TTcpServer&, TCustomIpClient& clientSocket) {
-    HandleConnection(clientSocket, FConnectionServices);
-}
-
-void TFormMain::SendTrainingData(TCustomIpClient& clientSocket) {
-    // Only when FormCreate failed before it chose the source: the request gets no answer.
-    if (FTrainingSource) {
-        clientSocket.SendLine(FTrainingSource->TrainingResponse(), CrLf);
-    }
+    FCore->StopServer();
 }
 
 void TFormMain::CbBaudRateChange() {
     const std::optional<int> rate = BaudRateOfItem(CbBaudRate->ItemIndex());
-    if (FOpened && rate && FTrainingSource) {
-        FTrainingSource->UseBaudRate(*rate);
+    if (FOpened && rate) {
+        FCore->UseBaudRate(*rate);
     }
-}
-
-void TFormMain::ResetTraining() {
-    FTraining.ResetTraining(FServices.TrainingClock());
-}
-
-void TFormMain::AdvanceTraining() {
-    FTraining.AdvanceTraining();
 }
 
 std::string TFormMain::ServiceUrl() const {
@@ -372,7 +303,7 @@ std::string TFormMain::ServiceUrl() const {
 }
 
 void TFormMain::Timer1Timer() {
-    const bool active = TcpServer1->Active();
+    const bool active = FCore->TcpServer().Active();
     if (BtnStop->isEnabled() != active) {
         BtnStop->setEnabled(active);
     }
@@ -384,11 +315,11 @@ void TFormMain::Timer1Timer() {
     if (EdURL->text() != url) {
         EdURL->setText(url);
     }
-    AdvanceTraining();
+    FCore->Tick();
 }
 
 void TFormMain::BtnStartBrowserClick() {
-    if (!TcpServer1->Active()) {
+    if (!FCore->TcpServer().Active()) {
         FServices.Dialogs->ShowNotStarted(this);
     }
     // xdg-open may end long after the click, when the window is gone: the gate keeps its report
@@ -402,7 +333,7 @@ void TFormMain::BtnStartBrowserClick() {
 }
 
 void TFormMain::BtnCopyUrlClick() {
-    if (!TcpServer1->Active()) {
+    if (!FCore->TcpServer().Active()) {
         FServices.Dialogs->ShowNotStarted(this);
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -416,4 +347,49 @@ void TFormMain::BtnVzAuswahlClick() {
         return;
     }
     SetHtdocsPfad(ToBytes(*folder));
+}
+
+std::vector<std::string> TFormMain::OfferedAddresses() const {
+    std::vector<std::string> texts;
+    for (int item = 0; item < CbIP->count(); ++item) {
+        texts.push_back(ToBytes(CbIP->itemText(item)));
+    }
+    return texts;
+}
+
+namespace {
+
+int FindItem(const QComboBox& comboBox, const std::string& text) {
+    return comboBox.findText(ToDisplay(text), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+}
+
+} // namespace
+
+bool TFormMain::OffersAddress(const std::string& address) const {
+    return FindItem(*CbIP, address) >= 0;
+}
+
+bool TFormMain::SelectAddress(const std::string& address) {
+    const int index = FindItem(*CbIP, address);
+    if (index < 0) {
+        return false;
+    }
+    CbIP->setCurrentIndex(index);
+    return true;
+}
+
+void TFormMain::SetPortText(const std::string& text) {
+    EdPortNr->setText(ToDisplay(text));
+}
+
+void TFormMain::SelectBaudRate(const std::string& rate) {
+    CbBaudRate->setCurrentIndex(FindItem(*CbBaudRate, rate));
+}
+
+void TFormMain::PressStart() {
+    BtnStartServer->click();
+}
+
+void TFormMain::PressClearLog() {
+    Button2->click();
 }

@@ -2,20 +2,14 @@
 
 #include "app/TFormMainServices.h"
 #include "app/THostAddressReader.h"
+#include "app/core/TProgramCore.h"
 #include "common/TCallGate.h"
-#include "http/TConnectionHandler.h"
-#include "http/TTcpServer.h"
-#include "log/TEventLog.h"
-#include "log/TLogDispatcher.h"
 #include "serial/TApdComPort.h"
 #include "serial/TBlockSerial.h"
-#include "training/TTrainingSource.h"
-#include "training/TTrainingState.h"
 
 #include <QTimer>
 #include <QWidget>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,8 +22,10 @@ class QToolButton;
 class TComboBox;
 class TPanel;
 
-// The one window of the program. Everything here runs on the UI thread except
-// TcpServer1Accept (server workers) and AddLogEntry (any thread).
+// The one window of the program: its controls and what they show, the dialogs and the view of the
+// event log. It drives the program's core (the server, the training source, the document root,
+// the tick and the log), which serves without it. Everything here runs on the UI thread except
+// AddLogEntry (any thread).
 class TFormMain final : public QWidget {
     Q_OBJECT
 
@@ -37,17 +33,35 @@ public:
     explicit TFormMain(TFormMainServices services = TFormMainServices::System());
     ~TFormMain() override;
 
-    // For the program's tests and tools: what the window holds.
-    const TTcpServer& TcpServer() const { return *TcpServer1; }
-    std::string HtdocsPfad() const;
-    const TEventLog& EventLog() const { return FEventLog; }
-    TTrainingValues TrainingValues() const { return FTraining.Snapshot(); }
+    // For the program's tests and tools: what the window drives.
+    const TProgramCore& Core() const { return *FCore; }
+    const TTcpServer& TcpServer() const { return FCore->TcpServer(); }
+    std::string HtdocsPfad() const { return FCore->HtdocsPfad(); }
+    const TEventLog& EventLog() const { return FCore->EventLog(); }
+    TTrainingValues TrainingValues() const { return FCore->TrainingValues(); }
     const TBlockSerial* Serial() const { return FSerial.get(); }
     // Applies the log entries that workers have handed over so far.
-    void ApplyHandedOverLogEntries() { FLogDispatcher.Drain(); }
+    void ApplyHandedOverLogEntries() { FCore->ApplyHandedOverLogEntries(); }
 
     // Thread safe.
     void AddLogEntry(const std::string& text, int severity);
+
+    // What the command line, the late address, the benchmark and the screenshot do as an
+    // operator would. UI thread only.
+    // The items of "IP-Adresse", in order.
+    std::vector<std::string> OfferedAddresses() const;
+    // True when "IP-Adresse" offers `address`, spelled exactly so.
+    bool OffersAddress(const std::string& address) const;
+    // Selects the item of "IP-Adresse" spelled exactly `address`; false, and nothing changed, when
+    // there is none.
+    bool SelectAddress(const std::string& address);
+    // Puts `text` into "Service-Nr.".
+    void SetPortText(const std::string& text);
+    // Selects the item of "Baud Rate" spelled exactly `rate`; none when there is no such item.
+    void SelectBaudRate(const std::string& rate);
+    // Clicks "Start" and "Anzeige Löschen".
+    void PressStart();
+    void PressClearLog();
 
     // Reads the host's addresses again, without waiting for the resolver: "IP-Adresse" offers
     // them once read, its selected item kept, and HostAddressesRead follows. UI thread only.
@@ -63,7 +77,6 @@ protected:
 private:
     void BtnStartServerClick();
     void BtnStopClick();
-    void TcpServer1Accept(TTcpServer& sender, TCustomIpClient& clientSocket);
     void FormCreate();
     void FormDestroy();
     void BtnVzAuswahlClick();
@@ -84,8 +97,6 @@ private:
     void CbIPDropDown();
     void ApplyHostAddresses(const THostAddresses& reading);
     void StartServer();
-    void ResetTraining();
-    void AdvanceTraining();
     // The serial link follows "Baud Rate" from the moment the window is open.
     void CbBaudRateChange();
 
@@ -99,9 +110,9 @@ private:
     // wholly onto the screen's free area.
     void MoveOntoScreen();
     void SetHtdocsPfad(const std::string& folder);
+    void ShowHtdocsPfad();
     std::string SelectedCbIPText() const;
     std::string ServiceUrl() const;
-    void SendTrainingData(TCustomIpClient& clientSocket);
     // The default error handler: an error that escapes an event handler is shown, and the
     // program goes on.
     template <typename Handler>
@@ -137,15 +148,10 @@ private:
     QPushButton* Button2 = nullptr;
     QListView* ListBox1 = nullptr;
 
-    TTrainingState FTraining; // FTrainingStart, FStrecke, FEnergie and FTrainingLock
-    // What training data requests are answered from: the simulation above, or the device.
-    std::unique_ptr<TTrainingSource> FTrainingSource;
-    mutable std::mutex FHtdocsLock;
-    std::string FHtdocsPfad;
+    // Destroyed explicitly, before the window's parts that it reports to.
+    std::unique_ptr<TProgramCore> FCore;
     std::unique_ptr<TBlockSerial> FSerial;
-    TEventLog FEventLog; // the lines, FLastLogText and FRepeatCount
     std::string FRechnername;
-    TLogDispatcher FLogDispatcher;
     // Reports of a failed "URL im Browser öffnen" pass here, from the thread that saw xdg-open end.
     std::shared_ptr<TCallGate> FBrowserFailureGate = std::make_shared<TCallGate>();
 
@@ -156,9 +162,5 @@ private:
     QTimer Timer1;
     static constexpr int LogDrainDelay = 20; // milliseconds
     QTimer FLogDrainTimer;
-    TConnectionServices FConnectionServices;
     std::unique_ptr<THostAddressReader> FHostAddressReader;
-    // Last, so that it is destroyed first: its destruction waits for the handlers in flight,
-    // which use everything above.
-    std::unique_ptr<TTcpServer> TcpServer1;
 };

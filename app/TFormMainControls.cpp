@@ -116,7 +116,7 @@ void TFormMain::CreateServerGroupControls() {
     Button2 = PlaceButton(GroupBox2, "Button2", 312, 24, 129, 25, QStringLiteral("Anzeige Löschen"),
                           regular);
 
-    ListBox1 = new TLogListView(FEventLog, GroupBox2);
+    ListBox1 = new TLogListView(FCore->EventLog(), GroupBox2);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(8, 56, 433, 265);
 }

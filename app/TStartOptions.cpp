@@ -9,9 +9,6 @@
 #include "http/TPortText.h"
 #include "serial/TSerialSettings.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstdint>
@@ -138,31 +135,6 @@ std::vector<std::string> OfferedAddresses(THostLookup& lookup) {
     lookup.ResolveAddresses(lookup.HostName(), offered);
     offered.push_back(Localhost);
     return offered;
-}
-
-template <typename Control>
-Control* Find(TFormMain& window, const char* name) {
-    return window.findChild<Control*>(QString::fromLatin1(name));
-}
-
-std::vector<std::string> ItemTexts(const QComboBox& comboBox) {
-    std::vector<std::string> texts;
-    for (int item = 0; item < comboBox.count(); ++item) {
-        texts.push_back(comboBox.itemText(item).toStdString());
-    }
-    return texts;
-}
-
-// Selects the item of "IP-Adresse" that `choice` names; false when there is none.
-bool SelectBindChoice(TFormMain& window, const std::string& choice) {
-    auto* addresses = Find<QComboBox>(window, "CbIP");
-    const int index = addresses->findText(QString::fromStdString(choice),
-                                          Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (index < 0) {
-        return false;
-    }
-    addresses->setCurrentIndex(index);
-    return true;
 }
 
 // How the window runs where there is no display to be had.
@@ -307,17 +279,15 @@ std::string StartOptionsHelp() {
 
 std::optional<std::string> FillStartOptions(TFormMain& window, const TStartOptions& options) {
     std::optional<std::string> mistake;
-    if (options.Bind && !SelectBindChoice(window, BindChoice(*options.Bind))) {
-        mistake = MistakeText(RefusedBindText(BindChoice(*options.Bind),
-                                              ItemTexts(*Find<QComboBox>(window, "CbIP"))));
+    if (options.Bind && !window.SelectAddress(BindChoice(*options.Bind))) {
+        mistake =
+            MistakeText(RefusedBindText(BindChoice(*options.Bind), window.OfferedAddresses()));
     }
     if (options.Port) {
-        Find<QLineEdit>(window, "EdPortNr")->setText(QString::fromStdString(*options.Port));
+        window.SetPortText(*options.Port);
     }
     if (options.Baud) {
-        auto* rates = Find<QComboBox>(window, "CbBaudRate");
-        rates->setCurrentIndex(rates->findText(QString::fromStdString(*options.Baud),
-                                               Qt::MatchFixedString | Qt::MatchCaseSensitive));
+        window.SelectBaudRate(*options.Baud);
     }
     return mistake;
 }
@@ -330,7 +300,7 @@ void ApplySerialOption(TFormMainServices& services, const TStartOptions& options
 
 void PressStartIfAsked(TFormMain& window, const TStartOptions& options) {
     if (options.Start) {
-        Find<QPushButton>(window, "BtnStartServer")->click();
+        window.PressStart();
     }
 }
 
@@ -341,13 +311,12 @@ WaitForBindAddress(TFormMain& window, const TStartOptions& options, std::chrono:
     return std::make_unique<TAddressWait>(
         window, QString::fromStdString(choice), limit,
         [&window, choice, start = options.Start] {
-            SelectBindChoice(window, choice);
+            window.SelectAddress(choice);
             if (start) {
-                Find<QPushButton>(window, "BtnStartServer")->click();
+                window.PressStart();
             }
         },
         [&window, choice, limit, givenUp = std::move(givenUp)] {
-            givenUp(MistakeText(
-                NeverOfferedText(choice, ItemTexts(*Find<QComboBox>(window, "CbIP")), limit)));
+            givenUp(MistakeText(NeverOfferedText(choice, window.OfferedAddresses(), limit)));
         });
 }

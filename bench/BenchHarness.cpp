@@ -16,9 +16,6 @@
 #include "common/TFixedHostLookup.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTimer>
 #include <chrono>
 #include <csignal>
@@ -33,7 +30,7 @@ using TSteadyClock = std::chrono::steady_clock;
 
 struct THarnessOptions {
     std::string DocumentRoot;
-    QString PortText;
+    std::string PortText;
     int Seconds = 0;
     std::string SerialDevice;
 };
@@ -49,7 +46,7 @@ bool ParseOptions(int argc, char* argv[], THarnessOptions& options) {
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string_view name = argv[i];
         if (name == "--port") {
-            options.PortText = QString::fromLocal8Bit(argv[i + 1]);
+            options.PortText = argv[i + 1];
         } else if (name == "--serial") {
             options.SerialDevice = argv[i + 1];
         } else if (name == "--seconds") {
@@ -116,11 +113,10 @@ private:
     double FProcessCpu = 0;
 };
 
-bool StartServer(TFormMain& window, const QString& portText) {
-    auto* addresses = window.findChild<QComboBox*>(QStringLiteral("CbIP"));
-    addresses->setCurrentIndex(addresses->findText(QStringLiteral("localhost")));
-    window.findChild<QLineEdit*>(QStringLiteral("EdPortNr"))->setText(portText);
-    window.findChild<QPushButton*>(QStringLiteral("BtnStartServer"))->click();
+bool StartServer(TFormMain& window, const std::string& portText) {
+    window.SelectAddress("localhost");
+    window.SetPortText(portText);
+    window.PressStart();
     return window.TcpServer().Active();
 }
 
@@ -131,7 +127,9 @@ int main(int argc, char* argv[]) {
     TSignalWatch::BlockWatchedSignals();
     THarnessOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s <document-root> [--port TEXT] [--seconds S] [--serial DEVICE]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <document-root> [--port TEXT] [--seconds S] [--serial DEVICE]\n",
+                     argv[0]);
         return 2;
     }
     int qtArgc = 1;

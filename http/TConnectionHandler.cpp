@@ -7,8 +7,15 @@ void HandleConnection(TCustomIpClient& client, const TConnectionServices& servic
     const std::string requestPath = ReadRequestPath(client, services.AddLogEntry);
     // Either answer is closed right after its last piece, by the response or by the server.
     client.PackUntilClose();
-    if (IsTrainingDataPath(requestPath) && services.SendTrainingData) {
-        services.SendTrainingData(client, requestPath);
+    if (IsTrainingDataPath(requestPath) && services.AppendTrainingResponse) {
+        // One text per worker thread, kept from answer to answer: once a worker has answered, an
+        // answer costs no allocation for its text.
+        thread_local std::string answer;
+        answer.clear();
+        services.AppendTrainingResponse(answer);
+        if (!answer.empty()) {
+            client.Send(answer);
+        }
         return;
     }
     SendStaticFile(client, requestPath, services.DocumentRoot(), services.AddLogEntry,

@@ -10,15 +10,17 @@
 class TCustomIpClient;
 class THtmlTextCache;
 
-// What a connection handler needs from the window. Every member is called on the worker thread
+// What a connection handler needs from the program. Every member is called on the worker thread
 // that serves the connection, possibly on several workers at once, so each must be thread safe.
 struct TConnectionServices {
     // Hands a line over to the event log.
     std::function<void(const std::string& text, int severity)> AddLogEntry;
     // A copy of the current document root, taken under the window's lock.
     std::function<std::string()> DocumentRoot;
-    // Answers a training data request. When empty, such paths are served as files.
-    std::function<void(TCustomIpClient& client, const std::string& requestPath)> SendTrainingData;
+    // Appends the whole answer to a training data request, the empty line that ends it included,
+    // to the text it is given; appending nothing leaves the request unanswered. When empty, such
+    // paths are served as files.
+    std::function<void(std::string& answer)> AppendTrainingResponse;
     // The texts of ".html" files kept between requests; none are kept when empty.
     std::shared_ptr<THtmlTextCache> HtmlTextCache;
 };

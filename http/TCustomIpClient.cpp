@@ -124,6 +124,11 @@ bool TCustomIpClient::SendLine(std::string_view text, std::string_view separator
     return text.empty() ? SendAll(pieces + 1, 1) : SendAll(pieces, 2);
 }
 
+bool TCustomIpClient::Send(std::string_view bytes) {
+    iovec piece{const_cast<char*>(bytes.data()), bytes.size()};
+    return SendAll(&piece, 1);
+}
+
 bool TCustomIpClient::SendStreamBytes(TFileStream& stream) {
     // The file is read a block at a time and sent 512 bytes at a time: the chunks and the sends
     // stay as they are, and a read call per chunk was half of all calls for a large file.

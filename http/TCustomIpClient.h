@@ -43,6 +43,9 @@ public:
     // now or an earlier one did.
     bool SendLine(std::string_view text, std::string_view separator);
 
+    // Sends `bytes` in one call. False when the send failed now or an earlier one did.
+    bool Send(std::string_view bytes);
+
     // Sends `stream` from its current position in chunks of at most 512 bytes, one send each,
     // until the end of the stream or a failed send. The stream is read 32 KiB at a time and the
     // chunks of what was read go out at once. False when a send failed.

@@ -2,7 +2,7 @@
 
 #include "serial/TDeviceTrainingResponse.h"
 
-std::string TDeviceTraining::TrainingResponse() const {
-    return BuildDeviceTrainingResponse(FReader.Snapshot(), std::chrono::steady_clock::now(),
-                                       FClock(), FSettings);
+void TDeviceTraining::AppendTrainingResponse(std::string& answer) const {
+    AppendDeviceTrainingResponse(answer, FReader.Snapshot(), std::chrono::steady_clock::now(),
+                                 FClock(), FSettings);
 }

@@ -14,7 +14,7 @@ public:
         : FReader(std::move(device), std::move(log)), FClock(std::move(clock)),
           FSettings(std::move(settings)) {}
 
-    std::string TrainingResponse() const override;
+    void AppendTrainingResponse(std::string& answer) const override;
     void UseBaudRate(int baudRate) override { FReader.Open(baudRate); }
 
 private:

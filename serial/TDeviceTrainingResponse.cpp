@@ -3,22 +3,14 @@
 #include "training/TTrainingResponse.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string_view>
 
 namespace {
 
-constexpr const char* LineEnd = "\r\n";
-
-// "hh:nn:ss" as the simulation writes it, but the hours in full: a device may count more than a
-// day, and the dashboard reads any number of hour digits.
-std::string FormatTrainingTime(std::int64_t milliseconds, char timeSeparator) {
-    const std::int64_t seconds = std::max<std::int64_t>(milliseconds, 0) / 1000;
-    char text[64];
-    std::snprintf(text, sizeof text, "%02lld%c%02d%c%02d", static_cast<long long>(seconds / 3600),
-                  timeSeparator, static_cast<int>(seconds / 60 % 60), timeSeparator,
-                  static_cast<int>(seconds % 60));
-    return text;
-}
+struct TStatusLine {
+    std::string_view Key;
+    std::string_view Text;
+};
 
 std::int64_t TrainingTimeMs(const TDeviceSnapshot& snapshot) {
     if (snapshot.Values.TrainingzeitMs) {
@@ -28,34 +20,38 @@ std::int64_t TrainingTimeMs(const TDeviceSnapshot& snapshot) {
         .count();
 }
 
-std::string SecondStatusLine(const TDeviceSnapshot& snapshot, TDeviceSnapshot::TMoment now) {
+// Its texts are views into `snapshot`.
+TStatusLine SecondStatusLine(const TDeviceSnapshot& snapshot, TDeviceSnapshot::TMoment now) {
     if (!snapshot.LastRecordAt || now - *snapshot.LastRecordAt >= DeviceSilenceLimit) {
-        return "Stz2F;Keine Daten vom Gerät";
+        return {"Stz2F", "Keine Daten vom Gerät"};
     }
     if (!snapshot.Values.Stz2F.empty()) {
-        return "Stz2F;" + snapshot.Values.Stz2F;
+        return {"Stz2F", snapshot.Values.Stz2F};
     }
     if (!snapshot.Values.Stz2S.empty()) {
-        return "Stz2S;" + snapshot.Values.Stz2S;
+        return {"Stz2S", snapshot.Values.Stz2S};
     }
-    return "Stz2; ";
+    return {"Stz2", " "};
 }
 
 } // namespace
 
-std::string BuildDeviceTrainingResponse(const TDeviceSnapshot& snapshot,
-                                        TDeviceSnapshot::TMoment now, TDateTime wallNow,
-                                        const TRegionalSettings& settings) {
+void AppendDeviceTrainingResponse(std::string& answer, const TDeviceSnapshot& snapshot,
+                                  TDeviceSnapshot::TMoment now, TDateTime wallNow,
+                                  const TRegionalSettings& settings) {
     const TDeviceValues& values = snapshot.Values;
-    std::string text = "Trainingzeit;";
-    text += FormatTrainingTime(TrainingTimeMs(snapshot), settings.TimeSeparator);
-    text += LineEnd;
-    text += "Strecke;" + FormatCurrency(values.Strecke, 2, settings.DecimalSeparator) + LineEnd;
-    // Speed with a comma whatever the locale, as the dashboard has always been sent it.
-    text += "Tempo;" + FormatCurrency(values.Tempo, 1, ",") + LineEnd;
-    text += "Energie;" + FormatCurrency(values.Energie, 1, settings.DecimalSeparator) + LineEnd;
-    text += "Puls;" + FormatCurrency(values.Puls, 0, "") + LineEnd;
-    text += "Statuszeile1;" + FormatStatusDateTime(wallNow, settings.TimeSeparator) + LineEnd;
-    text += SecondStatusLine(snapshot, now) + LineEnd;
-    return text;
+    TTrainingResponseValues response;
+    // A device may count more than a day: the hours are shown in full, and the dashboard reads
+    // any number of hour digits.
+    response.TrainingSeconds =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(TrainingTimeMs(snapshot), 0) / 1000);
+    response.Strecke = values.Strecke;
+    response.Tempo = values.Tempo;
+    response.Energie = values.Energie;
+    response.Puls = values.Puls;
+    response.Statuszeile1 = wallNow;
+    const TStatusLine second = SecondStatusLine(snapshot, now);
+    response.Stz2Key = second.Key;
+    response.Stz2Text = second.Text;
+    AppendTrainingResponse(answer, response, settings);
 }

@@ -1,70 +1,66 @@
 #include "training/TTrainingResponse.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace {
 
-constexpr std::uint64_t MsPerDay = 86'400'000;
-constexpr const char* LineEnd = "\r\n";
+constexpr std::string_view LineEnd = "\r\n";
 
-// The second status line, chosen by the units digit of the seconds: present three seconds in ten.
-std::string SecondStatusLine(TDateTime reading) {
-    switch (DecodeDateTime(reading).Second % 10) {
-    case 0:
-        return "Stz2S;Statusinformation";
-    case 3:
-        return "Stz2F;Fehlermeldung";
-    case 6:
-        return "Stz2; ";
-    default:
-        return {};
+// At least two digits, as "%02" writes them.
+void AppendTwoDigits(std::string& text, std::uint64_t value) {
+    if (value < 10) {
+        text += '0';
     }
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 } // namespace
 
-std::string FormatElapsed(std::int64_t elapsedMs, char timeSeparator) {
-    // Unsigned magnitude, so that the most negative count has one too.
-    const std::uint64_t magnitude = elapsedMs < 0 ? ~static_cast<std::uint64_t>(elapsedMs) + 1
-                                                  : static_cast<std::uint64_t>(elapsedMs);
-    const std::uint64_t seconds = magnitude % MsPerDay / 1000;
-    char text[48];
-    std::snprintf(text, sizeof text, "%02u%c%02u%c%02u", static_cast<unsigned>(seconds / 3600),
-                  timeSeparator, static_cast<unsigned>(seconds / 60 % 60), timeSeparator,
-                  static_cast<unsigned>(seconds % 60));
-    return text;
+void AppendTrainingTime(std::string& text, std::uint64_t seconds, char timeSeparator) {
+    AppendTwoDigits(text, seconds / 3600);
+    text += timeSeparator;
+    AppendTwoDigits(text, seconds / 60 % 60);
+    text += timeSeparator;
+    AppendTwoDigits(text, seconds % 60);
 }
 
-std::string FormatStatusDateTime(TDateTime value, char timeSeparator) {
+void AppendStatusDateTime(std::string& text, TDateTime value, char timeSeparator) {
     const TDateTimeFields fields = DecodeDateTime(value);
-    char text[96];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d%c%02d%c%02d", fields.Day, fields.Month,
-                  fields.Year, fields.Hour, timeSeparator, fields.Minute, timeSeparator,
-                  fields.Second);
-    return text;
+    char date[32];
+    const int length = std::snprintf(date, sizeof date, "%02d.%02d.%04d %02d%c%02d%c%02d",
+                                     fields.Day, fields.Month, fields.Year, fields.Hour,
+                                     timeSeparator, fields.Minute, timeSeparator, fields.Second);
+    text.append(date, static_cast<std::size_t>(length));
 }
 
-std::string BuildTrainingResponse(const TTrainingValues& values, TMonotonicMoment trainingNow,
-                                  const TClock& clock, const TRegionalSettings& settings) {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(trainingNow - values.FTrainingStart);
-    std::string text = "Trainingzeit;";
-    text += FormatElapsed(elapsed.count(), settings.TimeSeparator);
-    text += LineEnd;
-    text += "Strecke;" + FormatCurrency(values.FStrecke, 2, settings.DecimalSeparator) + LineEnd;
-    // Speed and pulse are fixed, with a comma whatever the locale.
-    text += "Tempo;7,1";
-    text += LineEnd;
-    text += "Energie;" + FormatCurrency(values.FEnergie, 1, settings.DecimalSeparator) + LineEnd;
-    text += "Puls;92";
-    text += LineEnd;
-
-    const TDateTime statusReading = clock();
-    text += "Statuszeile1;" + FormatStatusDateTime(statusReading, settings.TimeSeparator) + LineEnd;
-
-    const std::string secondStatus = SecondStatusLine(clock());
-    if (!secondStatus.empty()) {
-        text += secondStatus + LineEnd;
+void AppendTrainingResponse(std::string& answer, const TTrainingResponseValues& values,
+                            const TRegionalSettings& settings) {
+    answer += "Trainingzeit;";
+    AppendTrainingTime(answer, values.TrainingSeconds, settings.TimeSeparator);
+    answer += LineEnd;
+    answer += "Strecke;";
+    AppendCurrency(answer, values.Strecke, 2, settings.DecimalSeparator);
+    answer += LineEnd;
+    answer += "Tempo;";
+    AppendCurrency(answer, values.Tempo, 1, ",");
+    answer += LineEnd;
+    answer += "Energie;";
+    AppendCurrency(answer, values.Energie, 1, settings.DecimalSeparator);
+    answer += LineEnd;
+    answer += "Puls;";
+    AppendCurrency(answer, values.Puls, 0, "");
+    answer += LineEnd;
+    answer += "Statuszeile1;";
+    AppendStatusDateTime(answer, values.Statuszeile1, settings.TimeSeparator);
+    answer += LineEnd;
+    if (!values.Stz2Key.empty()) {
+        answer += values.Stz2Key;
+        answer += ';';
+        answer += values.Stz2Text;
+        answer += LineEnd;
     }
-    return text;
+    // The empty line that ends the answer.
+    answer += LineEnd;
 }

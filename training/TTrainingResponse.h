@@ -1,25 +1,39 @@
 #pragma once
 
+#include "common/TCurrency.h"
 #include "common/TDateTime.h"
-#include "common/TMonotonicClock.h"
 #include "common/TRegionalSettings.h"
-#include "training/TTrainingValues.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-// The text that answers a training data request: six or seven "key;value" lines, each followed by
-// CR LF. The caller sends it with SendLine(text, "\r\n"), whose CR LF then forms the empty line
-// that ends the response. The training time is `trainingNow` less the start, both on the
-// monotonic clock, so that setting the wall clock never moves it. The wall `clock` is read twice,
-// in the order of the lines: for the first status line and for choosing the second status line.
-// Thread safe (pure given its inputs); it takes no lock, so pass it a snapshot.
-std::string BuildTrainingResponse(const TTrainingValues& values, TMonotonicMoment trainingNow,
-                                  const TClock& clock, const TRegionalSettings& settings);
+// What one training data answer shows, whether the values are simulated or come from a device.
+// Thread safe: a plain value; the views must outlive the call they are passed to.
+struct TTrainingResponseValues {
+    std::uint64_t TrainingSeconds = 0;
+    TCurrency Strecke;
+    TCurrency Tempo;
+    TCurrency Energie;
+    TCurrency Puls;
+    TDateTime Statuszeile1;
+    // The second status line: its key ("Stz2S", "Stz2F" or "Stz2") and its text. There is no such
+    // line when the key is empty.
+    std::string_view Stz2Key;
+    std::string_view Stz2Text;
+};
 
-// "hh:nn:ss" of a duration: its magnitude, whole days dropped, the part below a second cut off.
-// Thread safe.
-std::string FormatElapsed(std::int64_t elapsedMs, char timeSeparator);
+// Appends the whole training data answer to `answer`: six or seven "key;value" lines, each
+// followed by CR LF, then the CR LF of the empty line that ends the answer. The training time as
+// "hh:nn:ss"; distance (two places) and energy (one place) with the locale's decimal separator;
+// speed (one place) with a comma whatever the locale, as the dashboard has always been sent it;
+// pulse whole; the first status line as "dd.mm.yyyy hh:nn:ss". Both times use the locale's time
+// separator. Thread safe: pure.
+void AppendTrainingResponse(std::string& answer, const TTrainingResponseValues& values,
+                            const TRegionalSettings& settings);
+
+// "hh:nn:ss" of `seconds`: the hours in full, at least two digits of them. Thread safe.
+void AppendTrainingTime(std::string& text, std::uint64_t seconds, char timeSeparator);
 
 // "dd.mm.yyyy hh:nn:ss" with the locale's time separator in place of ':'. Thread safe.
-std::string FormatStatusDateTime(TDateTime value, char timeSeparator);
+void AppendStatusDateTime(std::string& text, TDateTime value, char timeSeparator);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/TCurrency.h"
 #include "common/TMonotonicClock.h"
-#include "training/TCurrency.h"
 
 // One consistent copy of the simulated training: when its clock started, on the monotonic clock,
 // the distance and the energy, all from the same tick. Thread safe: a plain value.

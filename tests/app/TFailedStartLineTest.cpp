@@ -2,7 +2,7 @@
 // cause and port or address can be read within the list's width at the window's designed size;
 // and where it sends the operator for port 80.
 #include "LastLogLine.h"
-#include "app/TFailedStartText.h"
+#include "app/core/TFailedStartText.h"
 #include "http/ESocketOpenError.h"
 
 #include <QDir>

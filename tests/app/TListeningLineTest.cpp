@@ -3,7 +3,7 @@
 #include "LastLogLine.h"
 #include "LoopbackConnection.h"
 #include "WindowFixture.h"
-#include "app/TListeningText.h"
+#include "app/core/TListeningText.h"
 
 #include <QTest>
 #include <arpa/inet.h>

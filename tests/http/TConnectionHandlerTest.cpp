@@ -7,6 +7,7 @@
 #include "http/fixtures/TTempFolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
@@ -15,10 +16,12 @@
 
 namespace {
 
-// Stands in for the training data response: it answers with the path it was given, and leaves
-// the connection open, as that response does.
-void EchoTrainingPath(TCustomIpClient& client, const std::string& requestPath) {
-    client.SendLine("training;" + requestPath, "\r\n");
+// Stands in for the training data response: a line that counts the answers, ended by the empty
+// line, and the connection left open, as that response does.
+THandlerServer::TTrainingResponder CountedTrainingAnswers() {
+    return [count = std::make_shared<std::atomic<int>>(0)](std::string& answer) {
+        answer += "training;" + std::to_string(++*count) + "\r\n\r\n";
+    };
 }
 
 // Head limits and time limit as a hostile or idle client meets them. The time limit is short so
@@ -125,12 +128,10 @@ TEST_F(TConnectionHandlerTest, ConnectionClosedAtOnceIsLoggedAsAMissingFileOnly)
 
 TEST_F(TConnectionHandlerTest, DotMcPathsGoToTheTrainingDataResponse) {
     FRoot.WriteFile("data.MC", "a file");
-    THandlerServer server(FRoot.Path() + "/", {}, EchoTrainingPath);
+    THandlerServer server(FRoot.Path() + "/", {}, CountedTrainingAnswers());
 
-    EXPECT_EQ(Exchange(server.Port(), "GET /data.mc?t=5 HTTP/1.1\r\n\r\n"),
-              "training;/data.mc?t=5\r\n");
-    EXPECT_EQ(Exchange(server.Port(), "GET /x/.mc/y.txt HTTP/1.1\r\n\r\n"),
-              "training;/x/.mc/y.txt\r\n");
+    EXPECT_EQ(Exchange(server.Port(), "GET /data.mc?t=5 HTTP/1.1\r\n\r\n"), "training;1\r\n\r\n");
+    EXPECT_EQ(Exchange(server.Port(), "GET /x/.mc/y.txt HTTP/1.1\r\n\r\n"), "training;2\r\n\r\n");
     // Training data needs no document root.
     EXPECT_EQ(server.DocumentRootReads(), 0);
     // Upper and lower case are told apart.
@@ -139,11 +140,19 @@ TEST_F(TConnectionHandlerTest, DotMcPathsGoToTheTrainingDataResponse) {
     EXPECT_EQ(Exchange(server.Port(), "GET /data.mc HTTP/1.1\r\nGET /a.txt HTTP/1.1\r\n\r\n"),
               Ok + "A");
     EXPECT_EQ(Exchange(server.Port(), "GET /a.txt HTTP/1.1\r\nGET /data.mc HTTP/1.1\r\n\r\n"),
-              "training;/data.mc\r\n");
+              "training;3\r\n\r\n");
     EXPECT_EQ(server.Log().Lines(),
               (std::vector{PathLine("/data.mc?t=5"), PathLine("/x/.mc/y.txt"), PathLine("/data.MC"),
                            PathLine("/data.mc"), PathLine("/a.txt"), PathLine("/a.txt"),
                            PathLine("/data.mc")}));
+}
+
+TEST_F(TConnectionHandlerTest, AnEmptyTrainingAnswerLeavesTheRequestUnanswered) {
+    FRoot.WriteFile("data.mc", "a file");
+    THandlerServer server(FRoot.Path() + "/", {}, [](std::string&) {});
+
+    EXPECT_EQ(Exchange(server.Port(), "GET /data.mc HTTP/1.1\r\n\r\n"), "");
+    EXPECT_EQ(server.Log().Lines(), std::vector{PathLine("/data.mc")});
 }
 
 TEST_F(TConnectionHandlerTest, WithoutATrainingDataResponseDotMcPathsAreFiles) {

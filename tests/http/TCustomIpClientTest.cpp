@@ -298,6 +298,14 @@ TEST_P(TSendCallsTest, SendLineHandsTextAndSeparatorOverAsOnePiece) {
     EXPECT_EQ(pair.ReceiveAtFar(), "\r\n");
 }
 
+TEST_P(TSendCallsTest, SendHandsTheBytesOverAsOnePiece) {
+    TSocketPair pair(SOCK_SEQPACKET);
+    TCustomIpClient client(std::move(pair.Near));
+    PackOrNot(client);
+    EXPECT_TRUE(client.Send("Strecke;1,00\r\nPuls;92\r\n\r\n"));
+    EXPECT_EQ(pair.ReceiveAtFar(), "Strecke;1,00\r\nPuls;92\r\n\r\n");
+}
+
 TEST_P(TSendCallsTest, SendStreamBytesSendsEachChunkOfAtMost512BytesInASendOfItsOwn) {
     const std::string content = Pattern(1025);
     const TTempFile file(content);

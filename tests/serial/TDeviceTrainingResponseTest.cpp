@@ -8,6 +8,14 @@ using namespace std::chrono_literals;
 
 const TDeviceSnapshot::TMoment Start{std::chrono::hours(1000)};
 
+std::string BuildDeviceTrainingResponse(const TDeviceSnapshot& snapshot,
+                                        TDeviceSnapshot::TMoment now, TDateTime wallNow,
+                                        const TRegionalSettings& settings) {
+    std::string answer;
+    AppendDeviceTrainingResponse(answer, snapshot, now, wallNow, settings);
+    return answer;
+}
+
 TRegionalSettings German() {
     TRegionalSettings settings;
     settings.DecimalSeparator = ",";
@@ -45,7 +53,8 @@ TEST(DeviceTrainingResponse, HasTheLinesAndFormsOfTheSimulatedAnswer) {
                       "Energie;35,8\r\n"
                       "Puls;128\r\n"
                       "Statuszeile1;03.02.2025 14:07:30\r\n"
-                      "Stz2; \r\n");
+                      "Stz2; \r\n"
+                      "\r\n");
 }
 
 TEST(DeviceTrainingResponse, FollowsTheLocaleButSpeedKeepsItsComma) {
@@ -99,7 +108,7 @@ TEST(DeviceTrainingResponse, SecondStatusLineIsTheDevicesErrorOrStatusOrCleared)
         values.Stz2F = sample.Stz2F;
         const std::string answer =
             BuildDeviceTrainingResponse(Heard(values), Start + 606s, Wall(), German());
-        EXPECT_TRUE(answer.ends_with("\r\n" + std::string(sample.Line) + "\r\n")) << answer;
+        EXPECT_TRUE(answer.ends_with("\r\n" + std::string(sample.Line) + "\r\n\r\n")) << answer;
     }
 }
 
@@ -111,8 +120,8 @@ TEST(DeviceTrainingResponse, SilenceKeepsTheLastValuesAndSaysSo) {
         BuildDeviceTrainingResponse(snapshot, Start + 607'999ms, Wall(), German());
     const std::string silent =
         BuildDeviceTrainingResponse(snapshot, Start + 608s, Wall(), German());
-    EXPECT_TRUE(fresh.ends_with("Stz2S;Intervall\r\n")) << fresh;
-    EXPECT_TRUE(silent.ends_with("Stz2F;Keine Daten vom Gerät\r\n")) << silent;
+    EXPECT_TRUE(fresh.ends_with("Stz2S;Intervall\r\n\r\n")) << fresh;
+    EXPECT_TRUE(silent.ends_with("Stz2F;Keine Daten vom Gerät\r\n\r\n")) << silent;
     EXPECT_NE(silent.find("Strecke;10,84\r\nTempo;14,2\r\nEnergie;35,8\r\nPuls;128\r\n"),
               std::string::npos);
     // The training time it counts itself stands with them.
@@ -179,7 +188,8 @@ TEST(DeviceTrainingResponse, BeforeTheFirstRecordEverythingIsZero) {
                       "Energie;0,0\r\n"
                       "Puls;0\r\n"
                       "Statuszeile1;03.02.2025 14:07:30\r\n"
-                      "Stz2F;Keine Daten vom Gerät\r\n");
+                      "Stz2F;Keine Daten vom Gerät\r\n"
+                      "\r\n");
 }
 
 TEST(DeviceValues, ARecordReplacesWhatItNamesAndItsStatusHoldsForItAlone) {

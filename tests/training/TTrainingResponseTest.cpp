@@ -1,5 +1,7 @@
 #include "training/TTrainingResponse.h"
 
+#include "training/TSimulatedTraining.h"
+
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -45,8 +47,25 @@ TTrainingValues WorkedExampleValues() {
 }
 const TMonotonicMoment WorkedExampleNow = AfterStart(10 * Minute + 5 * Second);
 
-std::string OnTheWire(const std::string& response) {
-    return response + "\r\n"; // what SendLine(response, "\r\n") appends
+// The simulation's answer as it goes on the wire.
+std::string BuildTrainingResponse(const TTrainingValues& values, TMonotonicMoment trainingNow,
+                                  const TClock& clock, const TRegionalSettings& settings) {
+    std::string answer;
+    AppendSimulatedTrainingResponse(answer, values, trainingNow, clock, settings);
+    return answer;
+}
+
+// The training time as the simulation shows it.
+std::string FormatElapsed(std::int64_t elapsedMs, char timeSeparator) {
+    std::string text;
+    AppendTrainingTime(text, SimulatedTrainingSeconds(elapsedMs), timeSeparator);
+    return text;
+}
+
+std::string FormatStatusDateTime(TDateTime value, char timeSeparator) {
+    std::string text;
+    AppendStatusDateTime(text, value, timeSeparator);
+    return text;
 }
 
 TEST(TTrainingResponse, WorkedExampleByteForByte) {
@@ -60,11 +79,10 @@ TEST(TTrainingResponse, WorkedExampleByteForByte) {
                                  "Energie;35,8\r\n"
                                  "Puls;92\r\n"
                                  "Statuszeile1;03.02.2025 14:07:30\r\n"
-                                 "Stz2S;Statusinformation\r\n";
+                                 "Stz2S;Statusinformation\r\n"
+                                 "\r\n";
     EXPECT_EQ(response, expected);
-    EXPECT_EQ(response.size(), 131u);
-    EXPECT_EQ(OnTheWire(response).size(), 133u);
-    EXPECT_EQ(OnTheWire(response).substr(response.size() - 2), "\r\n\r\n");
+    EXPECT_EQ(response.size(), 133u);
     EXPECT_EQ(clock.Reads(), 2u);
 }
 
@@ -86,7 +104,8 @@ TEST(TTrainingResponse, DecimalSeparatorChangesOnlyTheNumbers) {
                 "8\r\n"
                 "Puls;92\r\n"
                 "Statuszeile1;03.02.2025 14:07:30\r\n"
-                "Stz2S;Statusinformation\r\n");
+                "Stz2S;Statusinformation\r\n"
+                "\r\n");
     }
 }
 
@@ -102,7 +121,8 @@ TEST(TTrainingResponse, PointTimeSeparatorInBothTimesAndStatusStillChosenBySecon
         "Energie;35,8\r\n"
         "Puls;92\r\n"
         "Statuszeile1;03.02.2025 14.07.30\r\n"
-        "Stz2F;Fehlermeldung\r\n");
+        "Stz2F;Fehlermeldung\r\n"
+        "\r\n");
 }
 
 struct TStatusCase {
@@ -130,9 +150,9 @@ TEST_P(TSecondStatusLineTest, ChosenByTheUnitsDigitOfTheThirdReading) {
                                  "Energie;35,8\r\n"
                                  "Puls;92\r\n"
                                  "Statuszeile1;03.02.2025 14:07:30\r\n";
-    const std::string expected = c.Line7 ? sixLines + c.Line7 + "\r\n" : sixLines;
+    const std::string expected = (c.Line7 ? sixLines + c.Line7 + "\r\n" : sixLines) + "\r\n";
     EXPECT_EQ(response, expected);
-    EXPECT_EQ(OnTheWire(response).size(), c.WireBytes);
+    EXPECT_EQ(response.size(), c.WireBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Digits, TSecondStatusLineTest,
@@ -155,7 +175,8 @@ TEST(TTrainingResponse, EachLineUsesItsOwnClockReading) {
                         "Energie;0,0\r\n"
                         "Puls;92\r\n"
                         "Statuszeile1;03.02.2025 14:07:29\r\n"
-                        "Stz2S;Statusinformation\r\n");
+                        "Stz2S;Statusinformation\r\n"
+                        "\r\n");
     EXPECT_EQ(clock.Reads(), 2u);
 }
 
@@ -215,6 +236,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TFormatElapsed, UsesTheTimeSeparator) {
     EXPECT_EQ(FormatElapsed(10 * Minute + 5 * Second, '.'), "00.10.05");
+}
+
+TEST(TAppendTrainingTime, KeepsHoursBeyondADayInFull) {
+    for (const auto& [seconds, expected] : std::vector<std::pair<std::uint64_t, std::string>>{
+             {0, "00:00:00"},
+             {9 * 3600 + 59, "09:00:59"},
+             {25 * 3600 + 7, "25:00:07"},
+             {9999ULL * 3600 + 59 * 60 + 59, "9999:59:59"}}) {
+        std::string text = "Trainingzeit;";
+        AppendTrainingTime(text, seconds, ':');
+        EXPECT_EQ(text, "Trainingzeit;" + expected);
+    }
+}
+
+// The lines are written the same for simulated and device values: what differs lies in the
+// values alone.
+TEST(TAppendTrainingResponse, WritesTheLinesOfTheValuesAndEndsWithTheEmptyLine) {
+    TTrainingResponseValues values;
+    values.TrainingSeconds = 26 * 3600 + 5;
+    values.Strecke = TCurrency{108'450};
+    values.Tempo = TCurrency{142'500};
+    values.Energie = TCurrency{357'885};
+    values.Puls = TCurrency{1'285'000};
+    values.Statuszeile1 = At(14, 7, 30);
+    TRegionalSettings settings = GermanRegionalSettings();
+    settings.DecimalSeparator = ".";
+    std::string answer = "kept;\r\n";
+    AppendTrainingResponse(answer, values, settings);
+    const std::string sixLines = "kept;\r\n"
+                                 "Trainingzeit;26:00:05\r\n"
+                                 "Strecke;10.84\r\n"
+                                 "Tempo;14,2\r\n"
+                                 "Energie;35.8\r\n"
+                                 "Puls;128\r\n"
+                                 "Statuszeile1;03.02.2025 14:07:30\r\n";
+    EXPECT_EQ(answer, sixLines + "\r\n");
+
+    values.Stz2Key = "Stz2F";
+    values.Stz2Text = "Sensor klemmt";
+    answer = "kept;\r\n";
+    AppendTrainingResponse(answer, values, settings);
+    EXPECT_EQ(answer, sixLines + "Stz2F;Sensor klemmt\r\n\r\n");
 }
 
 TEST(TFormatStatusDateTime, PadsEveryFieldAndTruncatesMilliseconds) {

@@ -1,6 +1,6 @@
 #include "training/TTrainingState.h"
 
-#include "training/TCurrency.h"
+#include "common/TCurrency.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "tools/device-sim/TRecordText.h"
 
-#include "training/TCurrency.h"
+#include "common/TCurrency.h"
 
 #include <string_view>
 

@@ -1,10 +1,12 @@
-#include "training/TCurrency.h"
+#include "common/TCurrency.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -97,3 +99,14 @@ TEST(TCurrencyReal, ResultsBeyondTheRawRangeThrow) {
 }
 
 } // namespace
+
+TEST(TCurrencyAppend, AppendsTheFormattedTextToWhatIsThere) {
+    for (const auto& [raw, decimals] : std::vector<std::pair<std::int64_t, int>>{
+             {108'450, 2}, {-5, 2}, {-50'000, 1}, {920'000, 0}, {7, 4}, {0, 3}}) {
+        std::string text = "Strecke;";
+        AppendCurrency(text, TCurrency{raw}, decimals, "\xd9\xab");
+        EXPECT_EQ(text, "Strecke;" + FormatCurrency(TCurrency{raw}, decimals, "\xd9\xab"));
+    }
+    std::string text = "x";
+    EXPECT_THROW(AppendCurrency(text, TCurrency{1}, 5, ","), std::out_of_range);
+}

@@ -1,5 +1,6 @@
-#include "training/TCurrency.h"
+#include "common/TCurrency.h"
 
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -28,7 +29,8 @@ TCurrency RoundToCurrency(long double raw) {
 
 } // namespace
 
-std::string FormatCurrency(TCurrency value, int decimals, std::string_view decimalSeparator) {
+void AppendCurrency(std::string& text, TCurrency value, int decimals,
+                    std::string_view decimalSeparator) {
     if (decimals < 0 || decimals > CurrencyPlaces) {
         throw std::out_of_range("FormatCurrency: decimals must be 0..4");
     }
@@ -45,14 +47,25 @@ std::string FormatCurrency(TCurrency value, int decimals, std::string_view decim
     }
 
     const std::uint64_t scale = PowersOfTen[decimals];
-    std::string text = (negative && kept != 0) ? "-" : "";
-    text += std::to_string(kept / scale);
-    if (decimals > 0) {
-        const std::string fraction = std::to_string(kept % scale);
-        text += decimalSeparator;
-        text.append(static_cast<std::size_t>(decimals) - fraction.size(), '0');
-        text += fraction;
+    if (negative && kept != 0) {
+        text += '-';
     }
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, kept / scale).ptr);
+    if (decimals > 0) {
+        text += decimalSeparator;
+        std::uint64_t fraction = kept % scale;
+        for (int place = decimals - 1; place >= 0; --place) {
+            digits[place] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        text.append(digits, static_cast<std::size_t>(decimals));
+    }
+}
+
+std::string FormatCurrency(TCurrency value, int decimals, std::string_view decimalSeparator) {
+    std::string text;
+    AppendCurrency(text, value, decimals, decimalSeparator);
     return text;
 }
 

@@ -1,4 +1,4 @@
-#include "app/TFailedStartText.h"
+#include "app/core/TFailedStartText.h"
 
 #include "http/ESocketOpenError.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TPortRightHelp.h"
+#include "app/core/TPortRightHelp.h"
 
 #include <cstdint>
 #include <string>

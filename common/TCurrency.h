@@ -20,6 +20,9 @@ struct TCurrency {
 // (no separator for 0). No grouping. A negative value that does not round to zero gets a leading
 // '-'. Throws std::out_of_range for decimals outside 0..4.
 std::string FormatCurrency(TCurrency value, int decimals, std::string_view decimalSeparator);
+// The same text appended to `text`, for answers built without a copy per value.
+void AppendCurrency(std::string& text, TCurrency value, int decimals,
+                    std::string_view decimalSeparator);
 
 // Combining with a real number: the raw value is taken into extended precision, `real` × 10,000
 // is added to it, respectively it is multiplied by `factor`, and the result is stored back

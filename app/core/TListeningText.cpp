@@ -1,4 +1,4 @@
-#include "app/TListeningText.h"
+#include "app/core/TListeningText.h"
 
 #include "http/TPortText.h"
 

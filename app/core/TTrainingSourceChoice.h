@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/TCoreServices.h"
 #include "serial/TDeviceLog.h"
 #include "training/TTrainingSource.h"
 #include "training/TTrainingState.h"
@@ -7,11 +8,9 @@
 #include <memory>
 #include <optional>
 
-struct TFormMainServices;
-
 // The simulation, or the device named by `services.SerialDevice` when there is one. `simulation`
 // must outlive the source; `log` is called on the device reader's thread.
-std::unique_ptr<TTrainingSource> ChooseTrainingSource(const TFormMainServices& services,
+std::unique_ptr<TTrainingSource> ChooseTrainingSource(const TCoreServices& services,
                                                       const TTrainingState& simulation,
                                                       TDeviceLog log);
 

@@ -1,11 +1,10 @@
-#include "app/TTrainingSourceChoice.h"
+#include "app/core/TTrainingSourceChoice.h"
 
-#include "app/TFormMainServices.h"
 #include "serial/TDeviceTraining.h"
 #include "serial/TSerialSettings.h"
 #include "training/TSimulatedTraining.h"
 
-std::unique_ptr<TTrainingSource> ChooseTrainingSource(const TFormMainServices& services,
+std::unique_ptr<TTrainingSource> ChooseTrainingSource(const TCoreServices& services,
                                                       const TTrainingState& simulation,
                                                       TDeviceLog log) {
     if (services.SerialDevice.empty()) {

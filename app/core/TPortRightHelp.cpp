@@ -1,4 +1,4 @@
-#include "app/TPortRightHelp.h"
+#include "app/core/TPortRightHelp.h"
 
 #include <sys/stat.h>
 

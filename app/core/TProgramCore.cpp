@@ -1,0 +1,103 @@
+#include "app/core/TProgramCore.h"
+
+#include "app/core/TFailedStartText.h"
+#include "app/core/TListeningText.h"
+#include "app/core/TTrainingSourceChoice.h"
+#include "http/ESocketOpenError.h"
+#include "http/THtmlTextCache.h"
+#include "http/TPortText.h"
+
+TProgramCore::TProgramCore(TCoreServices services, std::function<void()> scheduleLogDrain,
+                           std::function<bool()> onUiThread)
+    : FServices(std::move(services)),
+      FLogDispatcher(FEventLog, FServices.RegionalSettings, std::move(scheduleLogDrain),
+                     std::move(onUiThread)),
+      FServer(std::make_unique<TTcpServer>()) {
+    FConnectionServices.AddLogEntry = [this](const std::string& text, int severity) {
+        AddLogEntry(text, severity);
+    };
+    FConnectionServices.DocumentRoot = [this] { return HtdocsPfad(); };
+    FConnectionServices.HtmlTextCache = std::make_shared<THtmlTextCache>();
+    FConnectionServices.AppendTrainingResponse = [this](std::string& answer) {
+        if (FTrainingSource) {
+            FTrainingSource->AppendTrainingResponse(answer);
+        }
+    };
+    FServer->OnAccept = [this](TTcpServer&, TCustomIpClient& clientSocket) {
+        HandleConnection(clientSocket, FConnectionServices);
+    };
+}
+
+TProgramCore::~TProgramCore() {
+    // Workers may still be serving; they log and read the document root and the training
+    // values, so they are waited for before anything they use goes away.
+    FServer.reset();
+    // The device reader logs from its thread; it is ended before the log closes.
+    FTrainingSource.reset();
+    FLogDispatcher.Close();
+}
+
+void TProgramCore::ChooseTrainingSource() {
+    FTrainingSource = ::ChooseTrainingSource(
+        FServices, FTraining, [this](const std::string& text, int severity, std::size_t times) {
+            FLogDispatcher.AddLogEntry(text, severity, FServices.Clock(), times);
+        });
+}
+
+void TProgramCore::UseBaudRate(int baudRate) {
+    if (FTrainingSource) {
+        FTrainingSource->UseBaudRate(baudRate);
+    }
+}
+
+void TProgramCore::ResetTraining() {
+    FTraining.ResetTraining(FServices.TrainingClock());
+}
+
+void TProgramCore::Tick() {
+    FTraining.AdvanceTraining();
+}
+
+void TProgramCore::StartServer(const std::string& host, const std::string& portText) {
+    if (FServer->Active()) {
+        StopServer();
+    }
+    UseProgramFolder();
+    FServer->SetLocalHost(host);
+    FServer->SetLocalPort(portText);
+    try {
+        FServer->Open();
+    } catch (const ESocketOpenError& error) {
+        // Open has read the port text already, so it stands for a port.
+        AddLogEntry(FailedStartText(error.code(), FServer->LocalHost(),
+                                    PortFromText(FServer->LocalPort()),
+                                    PortRightHelpFor(FServices.ProgramFolder)),
+                    255);
+        return;
+    }
+    AddLogEntry("Server gestartet", 0);
+    const std::string listening = ListeningText(FServer->BoundAddress() == "0.0.0.0",
+                                                FServer->LocalPort(), FServer->BoundPort());
+    if (!listening.empty()) {
+        AddLogEntry(listening, 0);
+    }
+}
+
+void TProgramCore::StopServer() {
+    FServer->Close();
+    AddLogEntry("Server angehalten", 0);
+}
+
+std::string TProgramCore::HtdocsPfad() const {
+    const std::lock_guard lock(FHtdocsLock);
+    return FHtdocsPfad;
+}
+
+void TProgramCore::SetHtdocsPfad(const std::string& folder) {
+    const std::lock_guard lock(FHtdocsLock);
+    FHtdocsPfad = folder;
+}
+
+void TProgramCore::AddLogEntry(const std::string& text, int severity) {
+    FLogDispatcher.AddLogEntry(text, severity, FServices.Clock());
+}
