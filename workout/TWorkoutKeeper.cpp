@@ -1,0 +1,54 @@
+#include "workout/TWorkoutKeeper.h"
+
+TWorkoutNews TWorkoutKeeper::Start() {
+    TWorkoutNews news;
+    Tell(FJournal.Recover(), news);
+    news.Written = FJournal.TakeWritten();
+    return news;
+}
+
+TWorkoutNews TWorkoutKeeper::Record(const TWorkoutValues& values, TMonotonicMoment now) {
+    return Keep(FRecorder.Record(values, now), now);
+}
+
+TWorkoutNews TWorkoutKeeper::Tick(TMonotonicMoment now) {
+    return Keep(FRecorder.Tick(now), now);
+}
+
+TWorkoutNews TWorkoutKeeper::Close(TMonotonicMoment now) {
+    std::vector<TWorkout> ended;
+    if (std::optional<TWorkout> workout = FRecorder.End(now)) {
+        ended.push_back(std::move(*workout));
+    }
+    return Keep(std::move(ended), now);
+}
+
+TWorkoutNews TWorkoutKeeper::Keep(std::vector<TWorkout> ended, TMonotonicMoment now) {
+    TWorkoutNews news;
+    WorkoutFiles::TFailure failure = FJournal.Retry(now);
+    for (TWorkout& workout : ended) {
+        WorkoutFiles::TFailure finished = FJournal.Finish(std::move(workout));
+        failure = failure ? failure : finished;
+    }
+    if (const TWorkout* inProgress = FRecorder.InProgress()) {
+        WorkoutFiles::TFailure kept = FJournal.Keep(*inProgress, now);
+        failure = failure ? failure : kept;
+    }
+    Tell(failure, news);
+    news.Written = FJournal.TakeWritten();
+    return news;
+}
+
+void TWorkoutKeeper::Tell(const WorkoutFiles::TFailure& failure, TWorkoutNews& news) {
+    if (!failure) {
+        // Told again, should it fail once more, only once all that waited is written.
+        if (!FJournal.Waiting()) {
+            FToldFailure.clear();
+        }
+        return;
+    }
+    if (*failure != FToldFailure) {
+        FToldFailure = *failure;
+        news.Failures.push_back("Training nicht gespeichert: " + *failure);
+    }
+}
