@@ -24,7 +24,15 @@ std::filesystem::path TWorkoutJournal::JournalPath(const std::string& stem) cons
     return FFolder / (stem + std::string(JournalExtension));
 }
 
-TWorkoutJournal::TFailure TWorkoutJournal::Recover() {
+TWorkoutJournal::TFailure TWorkoutJournal::Recover(TMonotonicMoment now) {
+    TFailure failure = RecoverFolder();
+    if (failure) {
+        FRetryAt = now + RetryInterval;
+    }
+    return failure;
+}
+
+TWorkoutJournal::TFailure TWorkoutJournal::RecoverFolder() {
     FJournalsLeft = true;
     if (TFailure failure = EnsureFolder(FFolder)) {
         return failure;
@@ -80,7 +88,7 @@ TWorkoutJournal::TFailure TWorkoutJournal::WriteOut(TMonotonicMoment now, bool s
     return std::nullopt;
 }
 
-TWorkoutJournal::TFailure TWorkoutJournal::Finish(TWorkout workout) {
+TWorkoutJournal::TFailure TWorkoutJournal::Finish(TWorkout workout, TMonotonicMoment now) {
     if (workout.Samples.empty()) {
         return std::nullopt;
     }
@@ -92,6 +100,7 @@ TWorkoutJournal::TFailure TWorkoutJournal::Finish(TWorkout workout) {
             WriteOut(FOpen.SyncedAt, true);
         }
         FUnfinished.push_back(std::move(workout));
+        FRetryAt = now + RetryInterval;
     }
     if (ownJournal) {
         FOpen = TOpenJournal{};
@@ -131,7 +140,7 @@ TWorkoutJournal::TFailure TWorkoutJournal::Retry(TMonotonicMoment now) {
             FStaleJournals.erase(FStaleJournals.begin());
         }
         if (FJournalsLeft) {
-            return Recover();
+            return RecoverFolder();
         }
         return std::nullopt;
     }();

@@ -31,12 +31,12 @@ public:
     const std::filesystem::path& Folder() const { return FFolder; }
 
     // Creates the folder and turns every journal left in it into its TCX file. Once at start.
-    TFailure Recover();
+    TFailure Recover(TMonotonicMoment now);
     // Appends the samples of the workout in progress that it does not hold yet.
     TFailure Keep(const TWorkout& inProgress, TMonotonicMoment now);
     // Writes the finished workout as its TCX file and removes its journal. A workout that cannot
     // be written is kept for Retry.
-    TFailure Finish(TWorkout workout);
+    TFailure Finish(TWorkout workout, TMonotonicMoment now);
     // Tries again what failed: finished workouts and journals left behind. Nothing when nothing
     // waits.
     TFailure Retry(TMonotonicMoment now);
@@ -59,6 +59,7 @@ private:
     TFailure WriteOut(TMonotonicMoment now, bool syncNow);
     TFailure WriteTcx(const TWorkout& workout);
     TFailure RecoverJournals();
+    TFailure RecoverFolder();
     std::filesystem::path JournalPath(const std::string& stem) const;
 
     const std::filesystem::path FFolder;

@@ -1,8 +1,8 @@
 #include "workout/TWorkoutKeeper.h"
 
-TWorkoutNews TWorkoutKeeper::Start() {
+TWorkoutNews TWorkoutKeeper::Start(TMonotonicMoment now) {
     TWorkoutNews news;
-    Tell(FJournal.Recover(), news);
+    Tell(FJournal.Recover(now), news);
     news.Written = FJournal.TakeWritten();
     return news;
 }
@@ -27,7 +27,7 @@ TWorkoutNews TWorkoutKeeper::Keep(std::vector<TWorkout> ended, TMonotonicMoment 
     TWorkoutNews news;
     WorkoutFiles::TFailure failure = FJournal.Retry(now);
     for (TWorkout& workout : ended) {
-        WorkoutFiles::TFailure finished = FJournal.Finish(std::move(workout));
+        WorkoutFiles::TFailure finished = FJournal.Finish(std::move(workout), now);
         failure = failure ? failure : finished;
     }
     if (const TWorkout* inProgress = FRecorder.InProgress()) {

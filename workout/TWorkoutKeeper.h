@@ -24,7 +24,7 @@ public:
         : FRecorder(std::move(utcClock)), FJournal(std::move(folder)) {}
 
     // Once, before the first record: creates the folder and recovers journals left behind.
-    TWorkoutNews Start();
+    TWorkoutNews Start(TMonotonicMoment now);
     // Each record of the device.
     TWorkoutNews Record(const TWorkoutValues& values, TMonotonicMoment now);
     // Each moment without a record (the caller's tick; at least once a second).

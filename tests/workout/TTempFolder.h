@@ -27,10 +27,11 @@ public:
     const std::filesystem::path& Path() const { return FPath; }
 
     // The names in the folder now.
-    std::set<std::string> Names() const {
+    std::set<std::string> Names() const { return NamesIn(FPath); }
+    static std::set<std::string> NamesIn(const std::filesystem::path& folder) {
         std::set<std::string> names;
         std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(FPath, error)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
             names.insert(entry.path().filename().string());
         }
         return names;

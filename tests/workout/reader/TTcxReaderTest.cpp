@@ -42,7 +42,7 @@ TEST(TcxReader, ReadsTheLapsTotalsAndEveryTrackPoint) {
     TWorkoutJournal journal(folder.Path());
     // Ten minutes, a chest strap from the second minute on.
     TWorkout workout = MakeWorkout(600, [](int s) { return s < 60 ? 0 : 120 + s % 11; });
-    ASSERT_FALSE(journal.Finish(workout));
+    ASSERT_FALSE(journal.Finish(workout, {}));
     const std::vector<std::string> written = journal.TakeWritten();
     ASSERT_EQ(written.size(), 1u);
     const QString file = QString::fromStdString((folder.Path() / written[0]).string());
