@@ -151,7 +151,8 @@ TWorkoutJournal::TFailure TWorkoutJournal::Retry(TMonotonicMoment now) {
 }
 
 bool TWorkoutJournal::Waiting() const {
-    return !FUnfinished.empty() || !FStaleJournals.empty() || FJournalsLeft;
+    return !FUnfinished.empty() || !FStaleJournals.empty() || FJournalsLeft ||
+           !FOpen.Unwritten.empty();
 }
 
 TWorkoutJournal::TFailure TWorkoutJournal::RecoverJournals() {

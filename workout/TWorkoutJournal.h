@@ -40,7 +40,8 @@ public:
     // Tries again what failed: finished workouts and journals left behind. Nothing when nothing
     // waits.
     TFailure Retry(TMonotonicMoment now);
-    // True while something waits to be written.
+    // True while something waits to be written: a TCX file, a journal left behind, or lines of
+    // the journal in progress.
     bool Waiting() const;
 
     // The TCX files written, by name, in order; for the caller to announce.

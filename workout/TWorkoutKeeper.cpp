@@ -41,14 +41,16 @@ TWorkoutNews TWorkoutKeeper::Keep(std::vector<TWorkout> ended, TMonotonicMoment 
 
 void TWorkoutKeeper::Tell(const WorkoutFiles::TFailure& failure, TWorkoutNews& news) {
     if (!failure) {
-        // Told again, should it fail once more, only once all that waited is written.
+        // A trouble is over once all that waited is written; the next one is told again.
         if (!FJournal.Waiting()) {
-            FToldFailure.clear();
+            FTroubleTold = false;
         }
         return;
     }
-    if (*failure != FToldFailure) {
-        FToldFailure = *failure;
+    // One line for a trouble, whichever file meets it (a full disk fails the journal and then
+    // the TCX file), not one a second.
+    if (!FTroubleTold) {
+        FTroubleTold = true;
         news.Failures.push_back("Training nicht gespeichert: " + *failure);
     }
 }

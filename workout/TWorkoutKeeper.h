@@ -8,7 +8,8 @@
 
 // What a call of the keeper has to tell the event log.
 struct TWorkoutNews {
-    // "Training nicht gespeichert: …", each reason once until writing succeeds again.
+    // "Training nicht gespeichert: …", once for each trouble: not again until all that waited
+    // is written.
     std::vector<std::string> Failures;
     // The TCX files written, by name.
     std::vector<std::string> Written;
@@ -41,5 +42,5 @@ private:
 
     TWorkoutRecorder FRecorder;
     TWorkoutJournal FJournal;
-    std::string FToldFailure;
+    bool FTroubleTold = false;
 };
