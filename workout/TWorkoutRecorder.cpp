@@ -8,8 +8,20 @@ std::int64_t Milliseconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
 }
 
-bool FellBack(const TWorkoutValues& values, const TWorkoutValues& before) {
-    return values.Strecke.Raw < before.Strecke.Raw || values.Energie.Raw < before.Energie.Raw;
+// A count that falls back has started again from zero: an Arduino does so each time its port is
+// opened. Each count on its own, so that one reset alone never adds the other's whole count again.
+struct TRestart {
+    bool Strecke = false;
+    bool Energie = false;
+
+    bool Any() const { return Strecke || Energie; }
+};
+
+TRestart Restarted(const std::optional<TWorkoutValues>& before, const TWorkoutValues& values) {
+    if (!before) {
+        return {};
+    }
+    return {values.Strecke.Raw < before->Strecke.Raw, values.Energie.Raw < before->Energie.Raw};
 }
 
 } // namespace
@@ -17,13 +29,12 @@ bool FellBack(const TWorkoutValues& values, const TWorkoutValues& before) {
 std::vector<TWorkout> TWorkoutRecorder::Record(const TWorkoutValues& values, TMonotonicMoment now) {
     // A sample due at this very moment is taken with this record's values, below.
     std::vector<TWorkout> ended = Advance(now, false);
-    // A device that starts again counts from zero: an Arduino does so each time its port opens.
-    const bool restarted = FLast && FellBack(values, *FLast);
+    const TRestart restarted = Restarted(FLast, values);
     if (FActive) {
-        Continue(values, restarted, now);
-    } else if (FLast && !restarted && values.Strecke.Raw > FLast->Strecke.Raw) {
+        Continue(values, restarted.Strecke, restarted.Energie, now);
+    } else if (FLast && !restarted.Any() && values.Strecke.Raw > FLast->Strecke.Raw) {
         Begin(*FLast, now);
-        Continue(values, false, now);
+        Continue(values, false, false, now);
     }
     FLast = values;
     FLastRecordAt = now;
@@ -104,12 +115,14 @@ void TWorkoutRecorder::Begin(const TWorkoutValues& before, TMonotonicMoment now)
     FNextSampleAt = now;
 }
 
-void TWorkoutRecorder::Continue(const TWorkoutValues& values, bool restarted,
-                                TMonotonicMoment now) {
-    if (restarted) {
+void TWorkoutRecorder::Continue(const TWorkoutValues& values, bool streckeRestarted,
+                                bool energieRestarted, TMonotonicMoment now) {
+    if (streckeRestarted) {
         FReachedStrecke = FNow.Strecke;
-        FReachedEnergie = FNow.Energie;
         FBaseStrecke = {};
+    }
+    if (energieRestarted) {
+        FReachedEnergie = FNow.Energie;
         FBaseEnergie = {};
     }
     const TCurrency strecke{FReachedStrecke.Raw + values.Strecke.Raw - FBaseStrecke.Raw};

@@ -55,7 +55,8 @@ private:
     std::vector<TWorkout> Advance(TMonotonicMoment now, bool samplesAtNow);
     void TakeSamples(TMonotonicMoment until, bool includingUntil);
     void Begin(const TWorkoutValues& before, TMonotonicMoment now);
-    void Continue(const TWorkoutValues& values, bool restarted, TMonotonicMoment now);
+    void Continue(const TWorkoutValues& values, bool streckeRestarted, bool energieRestarted,
+                  TMonotonicMoment now);
     TWorkout Finish();
 
     const TUtcClock FUtcClock;

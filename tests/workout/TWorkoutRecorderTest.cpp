@@ -175,6 +175,14 @@ TEST_F(WorkoutRecorderTest, ARestartedDeviceAddsItsNewCountsToWhatWasReached) {
     Device.Train(1s, 0.004, 0.25);
     EXPECT_EQ(Samples().back().Strecke, Km(0.280 + 0.004));
     EXPECT_TRUE(Device.Ended.empty());
+
+    // A device whose energy alone starts again: the distance goes on as it was.
+    const TWorkoutSample before = Samples().back();
+    Device.Values.Energie = {};
+    Device.Train(1s, 0.004, 0.25);
+    EXPECT_EQ(Samples().back().Strecke, Km(0.284 + 0.004));
+    EXPECT_GT(Samples().back().Energie.Raw, before.Energie.Raw);
+    EXPECT_LE(Samples().back().Energie.Raw, before.Energie.Raw + Km(0.25).Raw);
 }
 
 TEST_F(WorkoutRecorderTest, EndsTenMinutesAfterTheLastMovementAtThatMovement) {
