@@ -1,5 +1,6 @@
 #include "workout/TWorkoutJournalText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -26,7 +27,10 @@ bool ReadLine(std::string_view line, TWorkoutSample& sample) {
             ++at;
         }
     }
-    if (at != end) {
+    // Nothing negative, and a moment a calendar can name, whatever a damaged file holds.
+    constexpr std::int64_t LastMs = 253'402'300'799'999; // 9999-12-31T23:59:59.999Z
+    if (at != end || values[0] > LastMs ||
+        std::any_of(values.begin(), values.end(), [](std::int64_t value) { return value < 0; })) {
         return false;
     }
     sample.Time = TUtcMoment{std::chrono::milliseconds{values[0]}};

@@ -24,7 +24,8 @@ TEST(WorkoutJournalText, LeavesOutALineCutByACrashAndLinesThatAreNoSample) {
         EXPECT_EQ(ReadJournal(whole + last.substr(0, cut)).Samples.size(), 2u) << cut;
     }
     EXPECT_EQ(ReadJournal(whole + "1;2;3;4;5\n" + "1;2;3;4;5;6;7\n" + "1;2;x;4;5;6\n" + "\n" +
-                          "1;2;3;4;5;6 \n" + std::string("\0\0\0\n", 4) + last)
+                          "1;2;3;4;5;6 \n" + std::string("\0\0\0\n", 4) + "1;-2;3;4;5;6\n" +
+                          "253402300800000;2;3;4;5;6\n" + "99999999999999999999;2;3;4;5;6\n" + last)
                   .Samples.size(),
               3u);
 }
