@@ -21,9 +21,11 @@ struct TWorkoutValues {
 using TUtcClock = std::function<TUtcMoment()>;
 
 // Makes workouts of the device's records, one sample a second. A workout begins with the first
-// record whose distance grows, and ends 10 minutes after its last movement, or when told. A device
-// that falls silent pauses it; one that restarts (its counts falling back) continues it, its new
-// counts added to what was reached. Paused time is not training time.
+// record whose distance grows, and ends 10 minutes after its last movement, or when told; either
+// way its samples end with that movement, the stillness after it left out. A device that falls
+// silent pauses it from where it counts as silent (3 s after its last record) to its next record;
+// one that restarts (its counts falling back) continues it, its new counts added to what was
+// reached. Paused time is not training time.
 //
 // It has no thread, no file and no clock of its own: it is told each record and each moment
 // without one (the caller's tick), on the monotonic clock. Not thread safe: one owner drives it.
