@@ -14,7 +14,8 @@ test=("${build[@]}" chromium firefox-esr fonts-dejavu-core)
 # Window titles as the window system sees them (an X server of its own, read over xcb), and a
 # locale whose decimal separator takes more than one byte.
 test+=(xvfb libxcb1-dev locales-all)
-# xmllint: the dashboard test validates the saved training file against its schema.
+# xmllint: the dashboard test validates the saved training file against its schema, the workout
+# tests the TCX files the box writes against the published one.
 test+=(libxml2-utils)
 # desktop-file-validate: the install test checks the desktop entry with it.
 test+=(desktop-file-utils)
