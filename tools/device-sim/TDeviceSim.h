@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/TPseudoTerminal.h"
 #include "common/TSignalFd.h"
 #include "tools/device-sim/TDeviceLink.h"
 #include "tools/device-sim/TLineSplitter.h"
-#include "tools/device-sim/TPseudoTerminal.h"
 #include "tools/device-sim/TSimCommand.h"
 #include "tools/device-sim/TSimOptions.h"
 #include "tools/device-sim/TTimerFd.h"
