@@ -9,10 +9,10 @@
 
 namespace {
 
-sigset_t SignalSet(std::initializer_list<int> signals) {
+sigset_t SignalSet(std::initializer_list<int> watched) {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : signals) {
+    for (const int signal : watched) {
         sigaddset(&set, signal);
     }
     return set;
@@ -24,8 +24,8 @@ void BlockSet(const sigset_t& set) {
     }
 }
 
-int BlockAndOpen(std::initializer_list<int> signals) {
-    const sigset_t set = SignalSet(signals);
+int BlockAndOpen(std::initializer_list<int> watched) {
+    const sigset_t set = SignalSet(watched);
     BlockSet(set);
     const int handle = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     if (handle < 0) {
@@ -36,11 +36,11 @@ int BlockAndOpen(std::initializer_list<int> signals) {
 
 } // namespace
 
-void TSignalFd::Block(std::initializer_list<int> signals) {
-    BlockSet(SignalSet(signals));
+void TSignalFd::Block(std::initializer_list<int> watched) {
+    BlockSet(SignalSet(watched));
 }
 
-TSignalFd::TSignalFd(std::initializer_list<int> signals) : FSignals(BlockAndOpen(signals)) {}
+TSignalFd::TSignalFd(std::initializer_list<int> watched) : FSignals(BlockAndOpen(watched)) {}
 
 std::optional<int> TSignalFd::TakeSignal() {
     signalfd_siginfo info{};

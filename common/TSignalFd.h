@@ -13,13 +13,13 @@
 // before it has cleaned up. One thread only.
 class TSignalFd {
 public:
-    // Blocks `signals` for the calling thread and every thread it starts afterwards. Throws
+    // Blocks `watched` for the calling thread and every thread it starts afterwards. Throws
     // std::system_error.
-    static void Block(std::initializer_list<int> signals);
+    static void Block(std::initializer_list<int> watched);
 
-    // Blocks `signals` as Block does and opens a non-blocking descriptor for them. Throws
+    // Blocks `watched` as Block does and opens a non-blocking descriptor for them. Throws
     // std::system_error.
-    explicit TSignalFd(std::initializer_list<int> signals);
+    explicit TSignalFd(std::initializer_list<int> watched);
 
     int Handle() const { return FSignals.Handle(); }
 
