@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TSignalFd.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 
@@ -24,6 +26,6 @@ signals:
 private:
     void ReadSignals();
 
-    int FHandle;
+    TSignalFd FSignals;
     QSocketNotifier* FNotifier;
 };

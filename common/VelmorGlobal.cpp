@@ -1,5 +1,7 @@
 #include "common/VelmorGlobal.h"
 
+#include "common/TFileHandle.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -28,35 +30,6 @@ constexpr int ReapIntervalWithoutPidFdMs = 100;
 int OpenPidFd(pid_t pid) {
     return static_cast<int>(syscall(SYS_pidfd_open, pid, 0U));
 }
-
-class TOwnedFd {
-public:
-    explicit TOwnedFd(int fd = -1) : FFd(fd) {}
-    TOwnedFd(TOwnedFd&& other) noexcept : FFd(std::exchange(other.FFd, -1)) {}
-    TOwnedFd& operator=(TOwnedFd&& other) noexcept {
-        if (this != &other) {
-            Close();
-            FFd = std::exchange(other.FFd, -1);
-        }
-        return *this;
-    }
-    TOwnedFd(const TOwnedFd&) = delete;
-    TOwnedFd& operator=(const TOwnedFd&) = delete;
-    ~TOwnedFd() { Close(); }
-
-    int Get() const { return FFd; }
-    bool Valid() const { return FFd >= 0; }
-
-private:
-    void Close() {
-        if (FFd >= 0) {
-            close(FFd);
-            FFd = -1;
-        }
-    }
-
-    int FFd;
-};
 
 std::string ExitFailure(int code) {
     return code == 0 ? std::string() : "xdg-open endete mit Code " + std::to_string(code);
@@ -92,7 +65,7 @@ public:
     // or by a signal.
     void Adopt(pid_t pid, TShellOpenFailure onFailure) {
         // A pidfd names this very child even if someone else reaps it and the number is reused.
-        TOwnedFd pidFd(OpenPidFd(pid));
+        TFileHandle pidFd(OpenPidFd(pid));
         {
             const std::lock_guard lock(FLock);
             FIncoming.push_back(TChild{pid, std::move(pidFd), std::move(onFailure)});
@@ -103,7 +76,7 @@ public:
 private:
     struct TChild {
         pid_t Pid;
-        TOwnedFd PidFd;
+        TFileHandle PidFd;
         TShellOpenFailure OnFailure;
     };
 
@@ -116,7 +89,7 @@ private:
     void Wake() {
         if (FWakeFd.Valid()) {
             const eventfd_t one = 1;
-            eventfd_write(FWakeFd.Get(), one);
+            eventfd_write(FWakeFd.Handle(), one);
         }
     }
 
@@ -142,7 +115,7 @@ private:
         if (child.PidFd.Valid()) {
             siginfo_t info{};
             const int result =
-                waitid(P_PIDFD, static_cast<id_t>(child.PidFd.Get()), &info, WEXITED | WNOHANG);
+                waitid(P_PIDFD, static_cast<id_t>(child.PidFd.Handle()), &info, WEXITED | WNOHANG);
             if (result < 0) {
                 return TEnding{errno == ECHILD, {}};
             }
@@ -182,11 +155,11 @@ private:
         std::vector<pollfd> watched;
         bool anyWithoutPidFd = !FWakeFd.Valid();
         if (FWakeFd.Valid()) {
-            watched.push_back(pollfd{FWakeFd.Get(), POLLIN, 0});
+            watched.push_back(pollfd{FWakeFd.Handle(), POLLIN, 0});
         }
         for (const TChild& child : children) {
             if (child.PidFd.Valid()) {
-                watched.push_back(pollfd{child.PidFd.Get(), POLLIN, 0});
+                watched.push_back(pollfd{child.PidFd.Handle(), POLLIN, 0});
             } else {
                 anyWithoutPidFd = true;
             }
@@ -195,11 +168,11 @@ private:
         if (poll(watched.data(), watched.size(), timeoutMs) > 0 && FWakeFd.Valid() &&
             (watched.front().revents & POLLIN) != 0) {
             eventfd_t ignored = 0;
-            eventfd_read(FWakeFd.Get(), &ignored);
+            eventfd_read(FWakeFd.Handle(), &ignored);
         }
     }
 
-    TOwnedFd FWakeFd;
+    TFileHandle FWakeFd;
     std::mutex FLock;
     std::vector<TChild> FIncoming;
     // Last, so that it is stopped and joined before the members it uses go.

@@ -24,11 +24,10 @@ void TLogDispatcher::AddLogEntry(std::string text, int severity, TDateTime stamp
         HandOver(std::move(entry));
         return;
     }
-    if (IsClosed()) {
-        return;
-    }
-    Drain();
-    Apply(entry);
+    FGate.Pass([&] {
+        Drain();
+        Apply(entry);
+    });
 }
 
 void TLogDispatcher::Drain() {
@@ -52,40 +51,16 @@ void TLogDispatcher::Drain() {
 
 void TLogDispatcher::Close() {
     FHandOver.Close();
-    std::unique_lock lock(FScheduleMutex);
-    FClosed = true;
-    FScheduleIdle.wait(lock, [this] { return FSchedulesInFlight == 0; });
+    FGate.Close();
 }
 
 void TLogDispatcher::HandOver(TLogEntry entry) {
     if (!FHandOver.Push(std::move(entry))) {
         return;
     }
-    {
-        const std::lock_guard lock(FScheduleMutex);
-        if (FClosed) {
-            return;
-        }
-        ++FSchedulesInFlight;
-    }
-    // Count the call as finished even when scheduling throws, or Close would wait forever.
-    struct TScheduleDone {
-        TLogDispatcher& Dispatcher;
-        ~TScheduleDone() {
-            const std::lock_guard lock(Dispatcher.FScheduleMutex);
-            if (--Dispatcher.FSchedulesInFlight == 0) {
-                Dispatcher.FScheduleIdle.notify_all();
-            }
-        }
-    } done{*this};
-    FScheduleDrain();
+    FGate.Pass(FScheduleDrain);
 }
 
 void TLogDispatcher::Apply(const TLogEntry& entry) {
     FLog.Add(FormatLogTimeStamp(entry.Stamp, FSettings), entry.Text, entry.Severity, entry.Times);
-}
-
-bool TLogDispatcher::IsClosed() {
-    const std::lock_guard lock(FScheduleMutex);
-    return FClosed;
 }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "common/TCallGate.h"
 #include "common/TDateTime.h"
 #include "common/TRegionalSettings.h"
 #include "log/TEventLog.h"
 #include "log/TLogHandOver.h"
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
 
 // Brings log messages from any thread into a TEventLog, which only the UI thread may touch.
@@ -36,16 +35,13 @@ public:
 private:
     void HandOver(TLogEntry entry);
     void Apply(const TLogEntry& entry);
-    bool IsClosed();
 
     TEventLog& FLog;
     const TRegionalSettings FSettings;
     const std::function<void()> FScheduleDrain;
     const std::function<bool()> FOnUiThread;
     TLogHandOver FHandOver;
-
-    std::mutex FScheduleMutex;
-    std::condition_variable FScheduleIdle;
-    int FSchedulesInFlight = 0;
-    bool FClosed = false;
+    // Every call of `scheduleDrain` and every entry applied on the UI thread passes it, so that
+    // Close can wait for them.
+    TCallGate FGate;
 };

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
-// The choices that the window offers for the serial link to the microcontroller. Nothing applies
-// them to a port: the link is offered, not used. Thread safe.
+// The choices that the window offers for the serial link to the microcontroller. With `--serial`
+// the device is opened at the chosen baud rate, with the frame shown beside it; the port number is
+// only offered, since `--serial` names the device by its path. Without `--serial` nothing applies
+// them. Thread safe.
 
 // "1" to "40": a fixed list, not the ports this machine has, so that the choice looks the same
 // on every machine.

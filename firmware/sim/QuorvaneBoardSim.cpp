@@ -4,8 +4,8 @@
 // share, polls in a thread of its own every half millisecond, stops that thread with SIGINT, and
 // drops what a slow reader has not taken.
 
+#include "firmware/sim/TBoardPort.h"
 #include "firmware/sim/TBoardRun.h"
-#include "firmware/sim/TPseudoTerminal.h"
 #include "firmware/sim/TSimulatedBoard.h"
 #include "firmware/sim/TStopRequest.h"
 #include "firmware/sim/TWallClock.h"
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     try {
         const TStopRequest stop;
         TSimulatedBoard board(options->ElfPath);
-        TPseudoTerminal terminal(options->LinkPath, stop);
+        TBoardPort terminal(options->LinkPath, stop);
         std::cout << "pty " << terminal.DevicePath() << std::endl;
         if (options->PowerOnOpen && !terminal.WaitUntilOpened()) {
             return 0;

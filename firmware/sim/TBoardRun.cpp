@@ -1,6 +1,6 @@
 #include "firmware/sim/TBoardRun.h"
 
-#include "firmware/sim/TPseudoTerminal.h"
+#include "firmware/sim/TBoardPort.h"
 #include "firmware/sim/TSimulatedBoard.h"
 #include "firmware/sim/TStopRequest.h"
 #include "firmware/sim/TWallClock.h"
@@ -16,9 +16,8 @@ constexpr std::int64_t PaceStepNs = 1'000'000;
 
 } // namespace
 
-TBoardRun::TBoardRun(TSimulatedBoard& board, TPseudoTerminal& terminal,
-                     const TWorkoutScript& script, const TWallClock* wallClock,
-                     const TStopRequest& stop)
+TBoardRun::TBoardRun(TSimulatedBoard& board, TBoardPort& terminal, const TWorkoutScript& script,
+                     const TWallClock* wallClock, const TStopRequest& stop)
     : FBoard(board), FTerminal(terminal), FScript(script), FWallClock(wallClock), FStop(stop) {}
 
 void TBoardRun::Run() {

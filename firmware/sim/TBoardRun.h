@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class TPseudoTerminal;
+class TBoardPort;
 class TSimulatedBoard;
 class TStopRequest;
 class TWallClock;
@@ -16,7 +16,7 @@ class TWallClock;
 // without, as fast as the reader takes its output.
 class TBoardRun {
 public:
-    TBoardRun(TSimulatedBoard& board, TPseudoTerminal& terminal, const TWorkoutScript& script,
+    TBoardRun(TSimulatedBoard& board, TBoardPort& terminal, const TWorkoutScript& script,
               const TWallClock* wallClock, const TStopRequest& stop);
 
     // Throws std::runtime_error when the firmware stops.
@@ -31,7 +31,7 @@ private:
     void Forward();
 
     TSimulatedBoard& FBoard;
-    TPseudoTerminal& FTerminal;
+    TBoardPort& FTerminal;
     const TWorkoutScript& FScript;
     const TWallClock* FWallClock;
     const TStopRequest& FStop;

@@ -30,38 +30,19 @@
 const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const { browserSettings } = require('./browsers.cjs');
 
 const [engine, mode, url, outputFolder] = process.argv.slice(2);
 // A tablet's page is served from a plain-http address that is not "localhost": a name that
 // resolves to loopback inside the browser only, so nothing leaves this machine.
 const TABLET_HOST = 'quorvane-tablet.test';
 const downloadFolder = path.join(outputFolder, engine + '-downloads');
-const BROWSERS = {
-    chromium: {
-        browser: 'chrome',
-        executablePath: process.env.QUORVANE_CHROMIUM || '/usr/bin/chromium',
-        // As root Chromium has no sandbox of its own; and it must not reach out: this machine's
-        // network is closed, and only the program's loopback server matters here. No https
-        // attempt first for the tablet's host name: there is nothing but plain http.
-        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-               '--disable-background-networking', '--disable-component-update', '--disable-sync',
-               '--host-resolver-rules=MAP ' + TABLET_HOST + ' 127.0.0.1',
-               '--disable-features=HttpsUpgrades'],
-    },
-    firefox: {
-        browser: 'firefox',
-        executablePath: process.env.QUORVANE_FIREFOX || '/usr/bin/firefox-esr',
-        args: [],
-        extraPrefsFirefox: {
-            'network.dns.localDomains': TABLET_HOST,
-            'dom.security.https_first': false,
-            'browser.download.dir': downloadFolder,
-            'browser.download.folderList': 2,
-            'browser.download.useDownloadDir': true,
-            'browser.download.always_ask_before_handling_new_types': false,
-        },
-    },
-};
+const BROWSERS = browserSettings(TABLET_HOST, {
+    'browser.download.dir': downloadFolder,
+    'browser.download.folderList': 2,
+    'browser.download.useDownloadDir': true,
+    'browser.download.always_ask_before_handling_new_types': false,
+});
 // Text is read from two metres: nothing smaller, except the chart's axis labels.
 const MIN_TEXT_PX = 32;
 // Chromium's screenshots keep their plain names: the ones under docs/ come from them.

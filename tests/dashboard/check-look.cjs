@@ -35,6 +35,7 @@ const fs = require('fs');
 const net = require('net');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const { browserSettings } = require('./browsers.cjs');
 
 const [pageFile, outputFolder] = process.argv.slice(2);
 const HOST = 'quorvane-look.test';
@@ -42,22 +43,7 @@ const VIEWPORTS = [{ width: 1024, height: 600 }, { width: 1280, height: 800 },
                    { width: 800, height: 1280 }];
 const STEP_TIMEOUT_MS = 45000;
 const MIN_CONTRAST = 4.5;
-const BROWSERS = {
-    chromium: {
-        browser: 'chrome',
-        executablePath: process.env.QUORVANE_CHROMIUM || '/usr/bin/chromium',
-        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-               '--disable-background-networking', '--disable-component-update', '--disable-sync',
-               '--host-resolver-rules=MAP ' + HOST + ' 127.0.0.1',
-               '--disable-features=HttpsUpgrades'],
-    },
-    firefox: {
-        browser: 'firefox',
-        executablePath: process.env.QUORVANE_FIREFOX || '/usr/bin/firefox-esr',
-        args: [],
-        extraPrefsFirefox: { 'network.dns.localDomains': HOST, 'dom.security.https_first': false },
-    },
-};
+const BROWSERS = browserSettings(HOST);
 
 // The training data as the program sends it, with the status lines the case needs.
 function trainingData(statusLine1, statusLine2) {

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "common/TPseudoTerminal.h"
+#include "common/TSignalFd.h"
 #include "tools/device-sim/TDeviceLink.h"
 #include "tools/device-sim/TLineSplitter.h"
-#include "tools/device-sim/TPseudoTerminal.h"
-#include "tools/device-sim/TSignalFd.h"
 #include "tools/device-sim/TSimCommand.h"
 #include "tools/device-sim/TSimOptions.h"
 #include "tools/device-sim/TTimerFd.h"
 #include "tools/device-sim/TWorkout.h"
 
+#include <csignal>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -40,7 +41,9 @@ private:
     void Say(std::string_view line) const;
 
     TSimOptions FOptions;
-    TSignalFd FSignals;
+    // They end the simulator through its event loop, where the link is removed. Created before
+    // any other thread exists.
+    TSignalFd FSignals{SIGINT, SIGTERM, SIGHUP};
     TTimerFd FTakt;
     TTimerFd FReplug;
     TWorkout FWorkout;

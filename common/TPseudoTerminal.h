@@ -6,14 +6,19 @@
 #include <string>
 #include <string_view>
 
-// One pseudo-terminal, standing in for a USB serial adapter: the simulator holds the master, a
-// reader opens the slave (SlaveName()) as it would open /dev/ttyUSB0. The line is raw (no echo,
-// no line editing, bytes pass unchanged), as a UART's is. Destroying it closes the master, which
-// hangs up the reader. One thread only.
+// One pseudo-terminal, standing in for a device's USB serial port: a simulated device holds the
+// master, a reader opens the slave (SlaveName()) as it would open /dev/ttyUSB0. The line is raw
+// (no echo, no line editing, bytes pass unchanged) at 115200 baud, as a UART's is; the master
+// never blocks. Only the reader holds the slave, so the master sees when nobody has it open, and
+// like a real port, what is sent meanwhile is lost. Destroying it closes the master, which hangs
+// up the reader. One thread only.
 class TPseudoTerminal {
 public:
     // Throws std::system_error when the system gives no terminal.
     TPseudoTerminal();
+
+    // For poll(): writable when there is room again, a hang-up while no reader has the slave open.
+    int Handle() const { return FMaster.Handle(); }
 
     // "/dev/pts/N".
     const std::string& SlaveName() const { return FSlaveName; }

@@ -1,4 +1,4 @@
-#include "tools/device-sim/TPseudoTerminal.h"
+#include "common/TPseudoTerminal.h"
 
 #include <array>
 #include <cerrno>

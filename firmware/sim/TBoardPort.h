@@ -1,29 +1,31 @@
 #pragma once
 
+#include "common/TPseudoTerminal.h"
+
 #include <string>
 #include <string_view>
 
 class TStopRequest;
 
-// The simulated board's USB serial port: a pseudo-terminal in raw mode whose other end a program
-// opens at LinkPath(), a symbolic link to /dev/pts/N. Like a real board, it sends only while a
-// program has the port open; what it sends meanwhile is lost. The link is removed again when the
-// object goes away, unless someone has pointed it elsewhere. Its waits end within a tenth of a
-// second once `stop` is requested.
-class TPseudoTerminal {
+// The simulated board's USB serial port: a pseudo-terminal whose other end a program opens at
+// LinkPath(), a symbolic link to /dev/pts/N. Like a real board, it sends only while a program has
+// the port open; what it sends meanwhile is lost. The link is removed again when the object goes
+// away, unless someone has pointed it elsewhere. Its waits end within a tenth of a second once
+// `stop` is requested.
+class TBoardPort {
 public:
     // Throws std::runtime_error when no terminal can be had or the link cannot be made; an
     // existing link at `linkPath` is replaced, anything else there is left alone.
-    TPseudoTerminal(std::string linkPath, const TStopRequest& stop);
-    ~TPseudoTerminal();
-    TPseudoTerminal(const TPseudoTerminal&) = delete;
-    TPseudoTerminal& operator=(const TPseudoTerminal&) = delete;
+    TBoardPort(std::string linkPath, const TStopRequest& stop);
+    ~TBoardPort();
+    TBoardPort(const TBoardPort&) = delete;
+    TBoardPort& operator=(const TBoardPort&) = delete;
 
-    const std::string& DevicePath() const { return FDevicePath; }
+    const std::string& DevicePath() const { return FTerminal.SlaveName(); }
     const std::string& LinkPath() const { return FLinkPath; }
 
     // Whether a program has the port open now.
-    bool Opened() const;
+    bool Opened() const { return FTerminal.ReaderAttached(); }
     // Waits until a program opens the port; false when a stop came first.
     bool WaitUntilOpened() const;
     // With `waitForReader`, sends all of `bytes`, waiting for a program to open the port and to
@@ -33,7 +35,6 @@ public:
 
 private:
     const TStopRequest& FStop;
-    int FMaster = -1;
-    std::string FDevicePath;
+    TPseudoTerminal FTerminal;
     std::string FLinkPath;
 };
