@@ -3,10 +3,9 @@
 #include "http/TCustomIpClient.h"
 #include "http/TOverloadRules.h"
 
-#include <optional>
-
 TServingConnections::TServingConnections(std::size_t most) {
     FEntries.reserve(most);
+    FCandidates.reserve(most);
 }
 
 void TServingConnections::Add(TCustomIpClient& client) {
@@ -34,30 +33,17 @@ void TServingConnections::EndAll() {
 bool TServingConnections::ShedForWaiting(std::size_t waiting) {
     const auto now = TConnectionProgress::TClock::now();
     const std::lock_guard lock(FLock);
-    bool headOverdue = false;
-    std::size_t beingShed = 0;
-    TEntry* slowest = nullptr;
-    std::optional<TConnectionProgress::TClock::duration> longestStall;
-    for (TEntry& entry : FEntries) {
-        const TConnectionProgress& progress = entry.Client->Progress();
-        if (HeadOverdueWhenFull(progress, now)) {
-            entry.Client->StopReading();
-            headOverdue = true;
-        }
-        if (entry.Shed) {
-            ++beingShed;
-            continue;
-        }
-        const auto stall = StallWhenFull(progress, now);
-        if (stall && (!longestStall || *stall > *longestStall)) {
-            longestStall = stall;
-            slowest = &entry;
-        }
+    FCandidates.clear();
+    for (const TEntry& entry : FEntries) {
+        FCandidates.push_back({&entry.Client->Progress(), entry.Shed});
     }
-    // One at a time, and only while fewer are on their way out than connections wait.
-    if (slowest != nullptr && beingShed < waiting) {
-        slowest->Client->Abort();
-        slowest->Shed = true;
+    const TShedPlan plan = PlanShedding(FCandidates, waiting, now);
+    for (const std::size_t index : plan.StopReading) {
+        FEntries[index].Client->StopReading();
     }
-    return headOverdue;
+    if (plan.End) {
+        FEntries[*plan.End].Client->Abort();
+        FEntries[*plan.End].Shed = true;
+    }
+    return !plan.StopReading.empty();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/TOverloadRules.h"
+
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -25,10 +27,8 @@ public:
     // Ends every connection being served, and each one added from now on, as if its peer had
     // gone.
     void EndAll();
-    // Listening thread, while all workers serve and `waiting` connections wait to be accepted.
-    // Stops reading every connection whose request head is overdue, and ends the answer furthest
-    // behind when fewer are on their way out than connections wait. True when a head was
-    // overdue.
+    // Listening thread, while all workers serve and `waiting` connections wait to be accepted:
+    // applies PlanShedding (TOverloadRules.h). True when a head was overdue.
     bool ShedForWaiting(std::size_t waiting);
 
 private:
@@ -40,5 +40,7 @@ private:
 
     std::mutex FLock;
     std::vector<TEntry> FEntries;
+    // Kept for the listening thread's looks, so that a look allocates nothing.
+    std::vector<TShedCandidate> FCandidates;
     bool FEnding = false;
 };
