@@ -45,12 +45,14 @@ screenshot: deps $(BUILD_DIR)/CMakeCache.txt
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/app/quorvane_screenshot docs/window.png
 
 # The server against Debian's nginx on 127.0.0.1, and the idle program; see bench/README.md.
-# Never part of `make test`. BENCH_ARGS passes options to bench/run-comparison.sh.
+# Never part of `make test`. BENCH_ARGS passes options to bench/run-comparison.sh. Built as
+# `make build` and the package build it (the project's default build type), so that the figures
+# are those of the program people run.
 BENCH_BUILD_DIR ?= build-bench
 BENCH_ARGS ?=
 bench:
 	@scripts/install-deps.sh bench
-	cmake -S . -B $(BENCH_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_GUI=ON
+	cmake -S . -B $(BENCH_BUILD_DIR) -U CMAKE_BUILD_TYPE -DQUORVANE_BUILD_GUI=ON
 	cmake --build $(BENCH_BUILD_DIR) -j$(JOBS) --target quorvane_bench_tools
 	bench/run-comparison.sh $(BENCH_BUILD_DIR) $(BENCH_ARGS)
 	bench/run-serial-comparison.sh $(BENCH_BUILD_DIR)

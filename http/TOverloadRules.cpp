@@ -21,3 +21,29 @@ StallWhenFull(const TConnectionProgress& progress, TConnectionProgress::TClock::
     }
     return now - *leadUntil;
 }
+
+TShedPlan PlanShedding(std::span<const TShedCandidate> serving, std::size_t waiting,
+                       TConnectionProgress::TClock::time_point now) {
+    TShedPlan plan;
+    std::size_t beingShed = 0;
+    std::optional<TConnectionProgress::TClock::duration> longestStall;
+    for (std::size_t index = 0; index < serving.size(); ++index) {
+        const TShedCandidate& candidate = serving[index];
+        if (HeadOverdueWhenFull(*candidate.Progress, now)) {
+            plan.StopReading.push_back(index);
+        }
+        if (candidate.Shed) {
+            ++beingShed;
+            continue;
+        }
+        const auto stall = StallWhenFull(*candidate.Progress, now);
+        if (stall && (!longestStall || *stall > *longestStall)) {
+            longestStall = stall;
+            plan.End = index;
+        }
+    }
+    if (beingShed >= waiting) {
+        plan.End.reset();
+    }
+    return plan;
+}

@@ -3,7 +3,10 @@
 #include "http/TConnectionProgress.h"
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
+#include <span>
+#include <vector>
 
 // What a full server (all ten workers serving and a connection waiting to be accepted) does to
 // free a worker. Without it, ten connections that send nothing and reconnect at once, or ten
@@ -38,3 +41,20 @@ bool HeadOverdueWhenFull(const TConnectionProgress& progress,
 // least progress.
 std::optional<TConnectionProgress::TClock::duration>
 StallWhenFull(const TConnectionProgress& progress, TConnectionProgress::TClock::time_point now);
+
+// A connection being served, as the shedding sees it.
+struct TShedCandidate {
+    const TConnectionProgress* Progress;
+    // Ended already to free its worker, and not yet returned.
+    bool Shed;
+};
+
+// What a full server does at one look, by the indices of the candidates: stop reading every
+// connection whose head is overdue, and end the answer furthest behind, one at a time and only
+// while fewer are on their way out than `waiting` connections wait.
+struct TShedPlan {
+    std::vector<std::size_t> StopReading;
+    std::optional<std::size_t> End;
+};
+TShedPlan PlanShedding(std::span<const TShedCandidate> serving, std::size_t waiting,
+                       TConnectionProgress::TClock::time_point now);

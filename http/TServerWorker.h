@@ -1,21 +1,13 @@
 #pragma once
 
-#include "http/TSocket.h"
+#include "http/THandOver.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <optional>
 #include <thread>
 
-// A connection handed to a worker by the listening thread, with the time it was accepted, from
-// which its head time limit runs.
-struct THandOver {
-    TSocket Socket;
-    std::chrono::steady_clock::time_point Accepted;
-};
-
-// One thread of a listening session's worker cache. FState and FHandOver are guarded by the
-// session's mutex; FThread is started and joined by the session's listening thread only.
+// One thread of the worker pool. FState and FHandOver are guarded by the pool's lock; FThread is
+// started and joined by the listening thread only.
 struct TServerWorker {
     enum class TState {
         // Waiting in accept() on the listening socket, or on its way there.

@@ -143,3 +143,58 @@ TEST(TOverloadRulesTest, TheFurthestBehindHasMadeTheLeastProgress) {
     ASSERT_TRUE(StallWhenFull(less, now) && StallWhenFull(more, now));
     EXPECT_GT(*StallWhenFull(less, now), *StallWhenFull(more, now));
 }
+
+namespace {
+
+// A connection that has sent its head, answers and waits for a peer that stopped after `steps`
+// steps taken at the accept; looked at `now`.
+void StallAfter(TConnectionProgress& progress, std::uint64_t steps, TClock::time_point now) {
+    progress.HeadEnded();
+    progress.BeginAnswer(Accepted);
+    progress.SendWaits(steps * Step, Accepted + 1s);
+    progress.SendWaits(steps * Step, now);
+}
+
+} // namespace
+
+TEST(TOverloadRulesTest, AFullServerStopsEveryOverdueHeadAndEndsOneAnswerAtATime) {
+    const auto now = Accepted + 20s;
+    TConnectionProgress overdue(Accepted);
+    TConnectionProgress reading(Accepted);
+    reading.HeadEnded();
+    TConnectionProgress behind(Accepted);
+    StallAfter(behind, 1, now);
+    TConnectionProgress furthestBehind(Accepted);
+    StallAfter(furthestBehind, 0, now);
+    TConnectionProgress alsoOverdue(Accepted);
+
+    const std::vector<TShedCandidate> serving = {{&overdue, false},
+                                                 {&reading, false},
+                                                 {&behind, false},
+                                                 {&furthestBehind, false},
+                                                 {&alsoOverdue, false}};
+    TShedPlan plan = PlanShedding(serving, 1, now);
+    EXPECT_EQ(plan.StopReading, (std::vector<std::size_t>{0, 4}));
+    EXPECT_EQ(plan.End, 3u);
+
+    struct TEndCase {
+        const char* Name;
+        bool FurthestShed;
+        std::size_t Waiting;
+        std::optional<std::size_t> End;
+    };
+    const std::vector<TEndCase> cases = {
+        {"one waits, none on its way out", false, 1, 3u},
+        {"none waits", false, 0, std::nullopt},
+        {"one waits, one on its way out", true, 1, std::nullopt},
+        {"two wait, one on its way out: the next furthest", true, 2, 2u},
+    };
+    for (const TEndCase& c : cases) {
+        std::vector<TShedCandidate> looked = serving;
+        looked[3].Shed = c.FurthestShed;
+        EXPECT_EQ(PlanShedding(looked, c.Waiting, now).End, c.End) << c.Name;
+    }
+    EXPECT_EQ(PlanShedding(std::vector<TShedCandidate>{{&reading, false}}, 3, now).End,
+              std::nullopt)
+        << "a connection that does not answer yet is not judged";
+}

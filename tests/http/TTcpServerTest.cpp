@@ -3,8 +3,8 @@
 #include "http/EConvertError.h"
 #include "http/ESocketOpenError.h"
 #include "http/TCustomIpClient.h"
-#include "http/TListenerSession.h"
 #include "http/TSocket.h"
+#include "http/TWorkerPool.h"
 #include "http/fixtures/TRawConnection.h"
 #include "reliability/fixtures/TOpenDescriptors.h"
 
@@ -118,7 +118,7 @@ int WorkerThreads() {
         std::ifstream comm(task.path() / "comm");
         std::string name;
         // A thread that ended meanwhile has no name to read and is not counted.
-        if (std::getline(comm, name) && name == TListenerSession::WorkerThreadName) {
+        if (std::getline(comm, name) && name == TWorkerPool::WorkerThreadName) {
             ++count;
         }
     }
