@@ -1,6 +1,6 @@
 #pragma once
 
-#include "training/TCurrency.h"
+#include "common/TCurrency.h"
 
 #include <chrono>
 #include <cstdint>
