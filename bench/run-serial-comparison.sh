@@ -47,17 +47,23 @@ exec 3>"$work/commands"
 wait_for_lines "$work/device.out" '^Gerät bereit' 1 30
 
 mkdir -p "$work/htdocs"
+# Started in this shell, not in a command substitution, so that cleanup knows them and ends
+# them; the outputs are named apart from the simulator's.
 start_harness() {
     local name=$1
     shift
     QT_QPA_PLATFORM=offscreen "$tools/quorvane_bench_harness" "$work/htdocs" "$@" \
-        >"$work/$name.out" 2>"$work/$name.err" &
+        >"$work/harness-$name.out" 2>"$work/harness-$name.err" &
     pids+=("$!")
-    wait_for_lines "$work/$name.out" '^port=' 1 60
-    sed -n 's/^port=//p' "$work/$name.out"
 }
-simulation_port=$(start_harness simulation)
-device_port=$(start_harness device --serial "$work/device")
+harness_port() {
+    wait_for_lines "$work/harness-$1.out" '^port=' 1 60
+    sed -n 's/^port=//p' "$work/harness-$1.out"
+}
+start_harness simulation
+start_harness device --serial "$work/device"
+simulation_port=$(harness_port simulation)
+device_port=$(harness_port device)
 # The device's values, not the simulation's pulse of 92, before anything is measured.
 for _ in $(seq 1 100); do
     exec 4<>/dev/tcp/127.0.0.1/"$device_port"
