@@ -350,7 +350,20 @@ void TDashboardTest::VerifyWorkoutKept(const QJsonObject& saved, const QJsonObje
     const double metres = (Number(last[1]) - Number(first[1])) * 1000;
     QVERIFY2(qAbs(distances.first().toDouble() - metres) < 0.01, qPrintable(distances.first()));
     QCOMPARE(distances.last(), distances.first());
-    QCOMPARE(distances[1], QStringLiteral("0.0"));
+    // A track point holds the last sample of its second, so on a loaded machine, where two
+    // answers can arrive within one second, the first point may already be one step on: it is
+    // the distance of one of the samples of that first second, counted from the first.
+    bool firstPointIsASample = false;
+    for (const QString& row : csv.mid(1)) {
+        const double sampleMetres =
+            (Number(row.split(QLatin1Char(';'))[1]) - Number(first[1])) * 1000;
+        firstPointIsASample =
+            firstPointIsASample || qAbs(distances[1].toDouble() - sampleMetres) < 0.01;
+    }
+    QVERIFY2(firstPointIsASample, qPrintable(distances[1]));
+    QVERIFY2(distances[1].toDouble() <=
+                 distances[qMin<qsizetype>(2, distances.size() - 1)].toDouble(),
+             qPrintable(tcx));
     const QStringList calories = TcxTexts(tcx, QStringLiteral("Calories"));
     QCOMPARE(calories.size(), 1);
     QVERIFY2(qAbs(calories.first().toDouble() - (Number(last[3]) - Number(first[3]))) <= 0.5 + 1e-9,
