@@ -1,6 +1,6 @@
 #include "devicesim/ProtocolLine.h"
 #include "devicesim/TSimProcess.h"
-#include "devicesim/TTempFolder.h"
+#include "support/TTempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

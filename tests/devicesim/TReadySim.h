@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devicesim/TSimProcess.h"
-#include "devicesim/TTempFolder.h"
+#include "support/TTempFolder.h"
 
 #include <string>
 #include <vector>

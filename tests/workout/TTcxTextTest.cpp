@@ -1,8 +1,8 @@
 #include "workout/TTcxText.h"
 
-#include "TTempFolder.h"
 #include "TWorkoutMaker.h"
 #include "TcxCheck.h"
+#include "support/TTempFolder.h"
 #include "workout/TWorkoutHistory.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "workout/TWorkoutHistory.h"
 
-#include "TTempFolder.h"
 #include "TWorkoutMaker.h"
+#include "support/TTempFolder.h"
 #include "workout/TTcxText.h"
 #include "workout/TWorkoutJournal.h"
 

@@ -1,7 +1,7 @@
 #include "workout/TWorkoutJournal.h"
 
-#include "TTempFolder.h"
 #include "TWorkoutMaker.h"
+#include "support/TTempFolder.h"
 #include "workout/TTcxText.h"
 #include "workout/TWorkoutFileName.h"
 #include "workout/TWorkoutJournalText.h"

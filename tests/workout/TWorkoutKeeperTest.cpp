@@ -1,5 +1,5 @@
 #include "TKeeperDevice.h"
-#include "TTempFolder.h"
+#include "support/TTempFolder.h"
 #include "workout/TTcxText.h"
 #include "workout/TWorkoutHistory.h"
 #include "workout/TWorkoutJournalText.h"

@@ -3,7 +3,7 @@
 // elsewhere they are skipped and say why.
 #include "TChildRun.h"
 #include "TKeeperDevice.h"
-#include "TTempFolder.h"
+#include "support/TTempFolder.h"
 #include "workout/TTcxText.h"
 #include "workout/TWorkoutFileName.h"
 

@@ -1,6 +1,6 @@
 // The TCX files the box writes, read back by an XML reader that is not this program's: the one
 // the dashboard test reads the page's own files with.
-#include "workout/TTempFolder.h"
+#include "support/TTempFolder.h"
 #include "workout/TWorkoutJournal.h"
 #include "workout/TWorkoutMaker.h"
 

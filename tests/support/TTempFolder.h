@@ -11,7 +11,7 @@ class TTempFolder {
 public:
     TTempFolder() {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvane-workout-XXXXXX").string();
+            (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) {
             FPath = pattern;
         }
