@@ -58,11 +58,29 @@ TDateTime EncodeDateTime(const TDateTimeFields& fields) {
     return TDateTime{days * MsPerDay + msOfDay};
 }
 
+namespace {
+
+// The offset from UTC changes only from one second to the next, so each thread asks the time
+// zone once a second: localtime_r takes a lock shared by all threads, and the server's workers
+// read the clock for every request.
+long UtcOffsetSeconds(time_t second) {
+    thread_local time_t cachedSecond = -1;
+    thread_local long cachedOffset = 0;
+    if (second != cachedSecond) {
+        tm local{};
+        localtime_r(&second, &local);
+        cachedOffset = local.tm_gmtoff;
+        cachedSecond = second;
+    }
+    return cachedOffset;
+}
+
+} // namespace
+
 TDateTime NowLocal() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    const std::int64_t localSeconds = static_cast<std::int64_t>(now.tv_sec) + local.tm_gmtoff;
+    const std::int64_t localSeconds =
+        static_cast<std::int64_t>(now.tv_sec) + UtcOffsetSeconds(now.tv_sec);
     return TDateTime{localSeconds * 1000 + now.tv_nsec / 1'000'000};
 }

@@ -1,38 +1,52 @@
 #include "training/TTrainingResponse.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
 
-// At least two digits, as "%02" writes them.
-void AppendTwoDigits(std::string& text, std::uint64_t value) {
-    if (value < 10) {
+// At least `width` digits, as "%0<width>d" writes them; a negative number gets its sign first.
+void AppendPadded(std::string& text, std::int64_t value, int width) {
+    char digits[24];
+    char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    char* first = digits;
+    if (value < 0) {
+        text += '-';
+        ++first;
+        --width;
+    }
+    for (auto count = end - first; count < width; ++count) {
         text += '0';
     }
-    char digits[24];
-    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    text.append(first, end);
 }
 
 } // namespace
 
 void AppendTrainingTime(std::string& text, std::uint64_t seconds, char timeSeparator) {
-    AppendTwoDigits(text, seconds / 3600);
+    AppendPadded(text, static_cast<std::int64_t>(seconds / 3600), 2);
     text += timeSeparator;
-    AppendTwoDigits(text, seconds / 60 % 60);
+    AppendPadded(text, static_cast<std::int64_t>(seconds / 60 % 60), 2);
     text += timeSeparator;
-    AppendTwoDigits(text, seconds % 60);
+    AppendPadded(text, static_cast<std::int64_t>(seconds % 60), 2);
 }
 
+// "dd.mm.yyyy hh:mm:ss", as "%02d.%02d.%04d %02d:%02d:%02d" writes it, without printf's locale
+// and format parsing on every training data answer.
 void AppendStatusDateTime(std::string& text, TDateTime value, char timeSeparator) {
     const TDateTimeFields fields = DecodeDateTime(value);
-    char date[32];
-    const int length = std::snprintf(date, sizeof date, "%02d.%02d.%04d %02d%c%02d%c%02d",
-                                     fields.Day, fields.Month, fields.Year, fields.Hour,
-                                     timeSeparator, fields.Minute, timeSeparator, fields.Second);
-    text.append(date, static_cast<std::size_t>(length));
+    AppendPadded(text, fields.Day, 2);
+    text += '.';
+    AppendPadded(text, fields.Month, 2);
+    text += '.';
+    AppendPadded(text, fields.Year, 4);
+    text += ' ';
+    AppendPadded(text, fields.Hour, 2);
+    text += timeSeparator;
+    AppendPadded(text, fields.Minute, 2);
+    text += timeSeparator;
+    AppendPadded(text, fields.Second, 2);
 }
 
 void AppendTrainingResponse(std::string& answer, const TTrainingResponseValues& values,

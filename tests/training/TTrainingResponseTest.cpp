@@ -289,6 +289,11 @@ TEST(TFormatStatusDateTime, PadsEveryFieldAndTruncatesMilliseconds) {
               "05.01.2025 09:05:07");
     EXPECT_EQ(FormatStatusDateTime(EncodeDateTime({2025, 12, 31, 0, 0, 0, 0}), ':'),
               "31.12.2025 00:00:00");
+    // A clock set far off: the year padded to four digits, or all of its digits.
+    EXPECT_EQ(FormatStatusDateTime(EncodeDateTime({987, 6, 1, 12, 0, 0, 0}), ':'),
+              "01.06.0987 12:00:00");
+    EXPECT_EQ(FormatStatusDateTime(EncodeDateTime({12345, 6, 1, 12, 0, 0, 0}), ':'),
+              "01.06.12345 12:00:00");
 }
 
 } // namespace
