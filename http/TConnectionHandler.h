@@ -23,12 +23,15 @@ struct TConnectionServices {
     std::function<void(std::string& answer)> AppendTrainingResponse;
     // The texts of ".html" files kept between requests; none are kept when empty.
     std::shared_ptr<THtmlTextCache> HtmlTextCache;
+    // Answers a path that the program serves itself, closing the connection, and returns true;
+    // false leaves the path to the rules above. When empty, none is.
+    std::function<bool(TCustomIpClient& client, const std::string& path)> AnswerOwnPath;
 };
 
-// Serves one accepted connection: reads the request head, then answers a path that holds ".mc"
-// with the training data and any other path with a file below the document root, which is read
-// once for the request. The answer's pieces are packed into as few segments as the close
-// allows (TCustomIpClient::PackUntilClose). Errors of the response (a file that cannot be opened)
-// are not caught; the server closes the connection then. Call on the worker thread that owns the
-// connection.
+// Serves one accepted connection: reads the request head, then answers a path of the program's
+// own (AnswerOwnPath), a path that holds ".mc" with the training data and any other path with a
+// file below the document root, which is read once for the request. The answer's pieces are packed
+// into as few segments as the close allows (TCustomIpClient::PackUntilClose). Errors of the
+// response (a file that cannot be opened) are not caught; the server closes the connection then.
+// Call on the worker thread that owns the connection.
 void HandleConnection(TCustomIpClient& client, const TConnectionServices& services);

@@ -3,6 +3,7 @@
 #include "app/core/TFailedStartText.h"
 #include "app/core/TListeningText.h"
 #include "app/core/TTrainingSourceChoice.h"
+#include "app/core/TTrainingsResponse.h"
 #include "http/ESocketOpenError.h"
 #include "http/THtmlTextCache.h"
 #include "http/TPortText.h"
@@ -23,6 +24,11 @@ TProgramCore::TProgramCore(TCoreServices services, std::function<void()> schedul
         if (FTrainingSource) {
             FTrainingSource->AppendTrainingResponse(answer);
         }
+    };
+    // The recording is made before the server starts, as the training source is.
+    FConnectionServices.AnswerOwnPath = [this](TCustomIpClient& client, const std::string& path) {
+        return FWorkoutRecording && AnswerTrainingsPath(client, path, *FWorkoutRecording,
+                                                        FConnectionServices.AddLogEntry);
     };
     FServer->OnAccept = [this](TTcpServer&, TCustomIpClient& clientSocket) {
         HandleConnection(clientSocket, FConnectionServices);
