@@ -156,14 +156,11 @@ std::optional<std::string> WorkoutsMistake(const TStartOptions& options) {
     if (options.Workouts && options.NoWorkouts) {
         return "--workouts und --no-workouts schließen einander aus";
     }
-    if (options.Serial) {
+    if (options.Serial || (!options.Workouts && !options.NoWorkouts)) {
         return std::nullopt;
     }
     const std::string option = options.Workouts ? "--workouts" : "--no-workouts";
-    if (options.Workouts || options.NoWorkouts) {
-        return option + " gilt nur mit --serial, denn ohne Gerät wird kein Training aufgezeichnet";
-    }
-    return std::nullopt;
+    return option + " gilt nur mit --serial\nOhne Gerät wird kein Training aufgezeichnet";
 }
 
 } // namespace

@@ -348,8 +348,8 @@ void TStartOptionsTest::serialLinkOptionsAreReadOrRefused_data() {
     // Simulated values are no workout.
     QTest::newRow("workouts without a device")
         << QStringList{"--workouts", "/tmp/w"} << 2 << none << none
-        << "quorvane: --workouts gilt nur mit --serial, denn ohne Gerät wird kein Training "
-           "aufgezeichnet\n";
+        << "quorvane: --workouts gilt nur mit --serial\n"
+           "Ohne Gerät wird kein Training aufgezeichnet\n";
     QTest::newRow("no workouts without a device")
         << QStringList{"--baud", "9600", "--no-workouts"} << 2 << none << none
         << "--no-workouts gilt nur mit --serial";
