@@ -260,8 +260,8 @@ TEST_F(TProgramWorkoutTest, AWorkoutIsServedWhileItRunsAndSurvivesAKill) {
 }
 
 TEST_F(TProgramWorkoutTest, AFullDiskLosesNothingOnceThereIsSpaceAgain) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "not root: no tmpfs of its own";
+    if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare") || !fs::exists("/usr/bin/nsenter")) {
+        GTEST_SKIP() << "not root, or no unshare and nsenter: no tmpfs of its own";
     }
     // The small disk lives as long as this process holds its mount namespace.
     const fs::path disk = FFolder.Path() / "disk";
@@ -313,7 +313,7 @@ TEST_F(TProgramWorkoutTest, AFullDiskLosesNothingOnceThereIsSpaceAgain) {
 
 TEST_F(TProgramWorkoutTest, AFolderWithoutRightsLosesNothingOnceTheyAreGiven) {
     const passwd* nobody = ::getpwnam("nobody");
-    if (::geteuid() != 0 || nobody == nullptr) {
+    if (::geteuid() != 0 || nobody == nullptr || !fs::exists("/usr/bin/setpriv")) {
         GTEST_SKIP() << "not root: the program cannot be run as nobody";
     }
     // nobody may pass through to the folder and use the terminal, but not write the folder.
