@@ -28,10 +28,10 @@ struct TConnectionServices {
     std::function<bool(TCustomIpClient& client, const std::string& path)> AnswerOwnPath;
 };
 
-// Serves one accepted connection: reads the request head, then answers a path of the program's
-// own (AnswerOwnPath), a path that holds ".mc" with the training data and any other path with a
-// file below the document root, which is read once for the request. The answer's pieces are packed
-// into as few segments as the close allows (TCustomIpClient::PackUntilClose). Errors of the
-// response (a file that cannot be opened) are not caught; the server closes the connection then.
-// Call on the worker thread that owns the connection.
+// Serves one accepted connection: reads the request head, then answers a path that holds ".mc"
+// with the training data and any other path with a file below the document root, which is read
+// once for the request. The answer's pieces are packed into as few segments as the close
+// allows (TCustomIpClient::PackUntilClose). Errors of the response (a file that cannot be opened)
+// are not caught; the server closes the connection then. Call on the worker thread that owns the
+// connection. A path of the program's own (AnswerOwnPath) is answered before either.
 void HandleConnection(TCustomIpClient& client, const TConnectionServices& services);
