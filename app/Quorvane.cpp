@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
     // No application display name: Qt would append it to every window title.
     LoadQtGermanTranslation(application);
     TFormMainServices services = TFormMainServices::System();
-    ApplySerialOption(services, commandLine.Options);
+    ApplySerialOption(services, commandLine.Options, ProcessEnvironment());
     TFormMain FormMain(std::move(services));
     // An address of --bind that is not there yet is waited for: at login the network often
     // comes a few seconds after the window.

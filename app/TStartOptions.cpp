@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,6 +151,18 @@ bool IsSet(const TEnvironment& environment, const char* name) {
     return value != nullptr && *value != '\0';
 }
 
+// Simulated values are no workout, so the workout options only go with a device.
+std::optional<std::string> WorkoutsMistake(const TStartOptions& options) {
+    if (options.Workouts && options.NoWorkouts) {
+        return "--workouts und --no-workouts schließen einander aus";
+    }
+    if (options.Serial || (!options.Workouts && !options.NoWorkouts)) {
+        return std::nullopt;
+    }
+    const std::string option = options.Workouts ? "--workouts" : "--no-workouts";
+    return option + " gilt nur mit --serial\nOhne Gerät wird kein Training aufgezeichnet";
+}
+
 } // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments, THostLookup& lookup) {
@@ -206,13 +222,35 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments, THostLo
             result.Options.Baud = value;
             continue;
         }
-        if (argument.rfind("--start=", 0) == 0) {
-            return Failure("--start nimmt keinen Wert");
+        if (TakeValue("--workouts", arguments, index, value)) {
+            if (!value || value->empty()) {
+                return Failure("--workouts braucht einen Ordner, zum Beispiel --workouts "
+                               "~/Trainings");
+            }
+            // Taken as it stands now: the program's working folder is no concern of the files.
+            std::error_code noWorkingFolder;
+            const std::filesystem::path absolute =
+                std::filesystem::absolute(*value, noWorkingFolder);
+            result.Options.Workouts =
+                noWorkingFolder ? *value : absolute.lexically_normal().string();
+            continue;
+        }
+        if (argument == "--no-workouts") {
+            result.Options.NoWorkouts = true;
+            continue;
+        }
+        for (const char* flag : {"--start", "--no-workouts"}) {
+            if (argument.rfind(std::string(flag) + "=", 0) == 0) {
+                return Failure(std::string(flag) + " nimmt keinen Wert");
+            }
         }
         if (argument.size() > 1 && argument.front() == '-') {
             return Failure(ValueLine("unbekannte Option ", argument, ""));
         }
         return Failure(ValueLine("unerwartetes Argument ", argument, ""));
+    }
+    if (const auto mistake = WorkoutsMistake(result.Options)) {
+        return Failure(*mistake);
     }
     // Last, so that the host is looked up only for a call that is otherwise fine.
     if (result.Options.Bind && *result.Options.Bind != Localhost &&
@@ -267,11 +305,19 @@ std::string StartOptionsHelp() {
            "  --serial GERÄT   die Trainingswerte von einem Mikrocontroller an GERÄT lesen,\n"
            "                   etwa /dev/ttyUSB0, statt sie zu simulieren\n"
            "  --baud RATE      „Baud Rate“ wählen, eine ihrer Raten: 110 bis 921600\n"
+           "  --workouts ORDNER\n"
+           "                   mit --serial die Trainings in ORDNER ablegen statt in\n"
+           "                   ~/.local/share/quorvane/workouts/ (ist XDG_DATA_HOME\n"
+           "                   gesetzt: $XDG_DATA_HOME/quorvane/workouts/)\n"
+           "  --no-workouts    mit --serial keine Trainings aufzeichnen\n"
            "  -h, --help       diese Hilfe zeigen und beenden\n"
            "  --               Ende der Optionen\n"
            "\n"
            "Das Fenster braucht einen Bildschirm (DISPLAY oder WAYLAND_DISPLAY); ohne einen\n"
            "läuft es unter einem eigenen X-Server: xvfb-run -a quorvane [OPTION …]\n"
+           "\n"
+           "Mit --serial legt quorvane jedes Training als TCX-Datei ab, ohne dass die\n"
+           "Anzeige offen sein muss; sie zeigt die bisherigen Trainings.\n"
            "\n"
            "Beispiel: quorvane --bind localhost --port 80 --start\n"
            "Mit Gerät: quorvane --serial /dev/ttyUSB0 --port 80 --start\n";
@@ -292,10 +338,40 @@ std::optional<std::string> FillStartOptions(TFormMain& window, const TStartOptio
     return mistake;
 }
 
-void ApplySerialOption(TFormMainServices& services, const TStartOptions& options) {
+std::string WorkoutFolderOf(const TStartOptions& options, const TEnvironment& environment) {
+    if (!options.Serial || options.NoWorkouts) {
+        return {};
+    }
+    if (options.Workouts) {
+        return *options.Workouts;
+    }
+    const char* dataHome = environment("XDG_DATA_HOME");
+    if (dataHome != nullptr && *dataHome == '/') {
+        return std::string(dataHome) + "/quorvane/workouts";
+    }
+    const char* home = environment("HOME");
+    return std::string(home != nullptr ? home : "") + "/.local/share/quorvane/workouts";
+}
+
+TEnvironment ProcessEnvironment() {
+    return [](const char* name) -> const char* {
+        const char* value = std::getenv(name);
+        if (std::string_view(name) != "HOME" || (value != nullptr && *value != '\0')) {
+            return value;
+        }
+        // The password database's entry stays valid until the next call of getpwuid, which
+        // this program makes nowhere else.
+        const passwd* user = ::getpwuid(::getuid());
+        return user != nullptr ? user->pw_dir : nullptr;
+    };
+}
+
+void ApplySerialOption(TFormMainServices& services, const TStartOptions& options,
+                       const TEnvironment& environment) {
     if (options.Serial) {
         services.SerialDevice = *options.Serial;
     }
+    services.WorkoutFolder = WorkoutFolderOf(options, environment);
 }
 
 void PressStartIfAsked(TFormMain& window, const TStartOptions& options) {

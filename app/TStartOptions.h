@@ -22,6 +22,10 @@ struct TStartOptions {
     std::optional<std::string> Serial; // the device to read the training values from
     std::optional<std::string> Baud;   // an item of "Baud Rate"
     bool Start = false;
+    // Where the workouts read from the device are kept (--workouts), or none at all
+    // (--no-workouts); both only with Serial.
+    std::optional<std::string> Workouts;
+    bool NoWorkouts = false;
 };
 
 // The outcome of reading the command line: the options to run with, or a text to print and the
@@ -55,8 +59,18 @@ TCommandLine UnreachableDisplay(const TEnvironment& environment);
 // The usage text of --help.
 std::string StartOptionsHelp();
 
-// The services of a window that reads the device the options name, if any.
-void ApplySerialOption(TFormMainServices& services, const TStartOptions& options);
+// The folder the workouts are kept in: none without --serial or with --no-workouts, the one of
+// --workouts, otherwise $XDG_DATA_HOME/quorvane/workouts (~/.local/share/quorvane/workouts when
+// XDG_DATA_HOME is unset, empty or not absolute, as the XDG base directories have it).
+std::string WorkoutFolderOf(const TStartOptions& options, const TEnvironment& environment);
+
+// The process's environment; HOME falls back to the user's home folder in the password database.
+TEnvironment ProcessEnvironment();
+
+// The services of a window that reads the device the options name, if any, and keeps its
+// workouts.
+void ApplySerialOption(TFormMainServices& services, const TStartOptions& options,
+                       const TEnvironment& environment);
 
 // Fills the window's controls from the options. Returns the message for an address that the
 // window does not offer (yet); that address is left out then, the rest filled in. UI thread only.

@@ -7,8 +7,10 @@
 //            thread's event loop ran a 5 ms timer.
 //
 //   quorvane_bench_harness <document-root> [--port TEXT] [--seconds S] [--serial DEVICE]
+//                          [--workouts FOLDER]
 // An empty or missing port lets the system choose one; --serial reads the training values from
-// DEVICE, as the program's own option does.
+// DEVICE, as the program's own option does, and with --workouts records its workouts in FOLDER
+// (without it, none are recorded).
 #include "app/TFormMain.h"
 #include "bench/TLagProbe.h"
 #include "bench/TLogProgress.h"
@@ -33,6 +35,7 @@ struct THarnessOptions {
     std::string PortText;
     int Seconds = 0;
     std::string SerialDevice;
+    std::string WorkoutFolder;
 };
 
 bool ParseOptions(int argc, char* argv[], THarnessOptions& options) {
@@ -49,6 +52,8 @@ bool ParseOptions(int argc, char* argv[], THarnessOptions& options) {
             options.PortText = argv[i + 1];
         } else if (name == "--serial") {
             options.SerialDevice = argv[i + 1];
+        } else if (name == "--workouts") {
+            options.WorkoutFolder = argv[i + 1];
         } else if (name == "--seconds") {
             options.Seconds = std::atoi(argv[i + 1]);
         } else {
@@ -128,7 +133,8 @@ int main(int argc, char* argv[]) {
     THarnessOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: %s <document-root> [--port TEXT] [--seconds S] [--serial DEVICE]\n",
+                     "usage: %s <document-root> [--port TEXT] [--seconds S] [--serial DEVICE] "
+                     "[--workouts FOLDER]\n",
                      argv[0]);
         return 2;
     }
@@ -143,6 +149,7 @@ int main(int argc, char* argv[]) {
         std::make_shared<TFixedHostLookup>("benchhost", std::vector<std::string>{"192.0.2.10"});
     services.ProgramFolder = options.DocumentRoot;
     services.SerialDevice = options.SerialDevice;
+    services.WorkoutFolder = options.WorkoutFolder;
     TFormMain window(std::move(services));
     window.show();
     if (!StartServer(window, options.PortText)) {

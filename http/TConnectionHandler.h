@@ -23,6 +23,9 @@ struct TConnectionServices {
     std::function<void(std::string& answer)> AppendTrainingResponse;
     // The texts of ".html" files kept between requests; none are kept when empty.
     std::shared_ptr<THtmlTextCache> HtmlTextCache;
+    // Answers a path that the program serves itself, closing the connection, and returns true;
+    // false leaves the path to the rules above. When empty, none is.
+    std::function<bool(TCustomIpClient& client, const std::string& path)> AnswerOwnPath;
 };
 
 // Serves one accepted connection: reads the request head, then answers a path that holds ".mc"
@@ -30,5 +33,5 @@ struct TConnectionServices {
 // once for the request. The answer's pieces are packed into as few segments as the close
 // allows (TCustomIpClient::PackUntilClose). Errors of the response (a file that cannot be opened)
 // are not caught; the server closes the connection then. Call on the worker thread that owns the
-// connection.
+// connection. A path of the program's own (AnswerOwnPath) is answered before either.
 void HandleConnection(TCustomIpClient& client, const TConnectionServices& services);

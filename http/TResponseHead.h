@@ -2,8 +2,26 @@
 
 #include "http/TCustomIpClient.h"
 
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
 // The head of every file answer: the status line and the empty line, with no header fields.
 inline void SendResponseHead(TCustomIpClient& client) {
     client.SendLine("HTTP/1.1 200 OK", "\r\n");
     client.SendLine("", "\r\n");
+}
+
+// The head of an answer of the program's own with its status line and header fields
+// ("Name: value" each), to be sent as one piece.
+inline std::string ResponseHead(std::string_view statusLine,
+                                std::initializer_list<std::string_view> fields) {
+    std::string head(statusLine);
+    head += "\r\n";
+    for (const std::string_view field : fields) {
+        head += field;
+        head += "\r\n";
+    }
+    head += "\r\n";
+    return head;
 }

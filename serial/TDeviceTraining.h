@@ -16,6 +16,8 @@ public:
 
     void AppendTrainingResponse(std::string& answer) const override;
     void UseBaudRate(int baudRate) override { FReader.Open(baudRate); }
+    // Any thread: what the device has sent, and when.
+    TDeviceSnapshot Snapshot() const { return FReader.Snapshot(); }
 
 private:
     TDeviceReader FReader;

@@ -3,6 +3,7 @@
 #include "workout/TUtcText.h"
 #include "workout/TWorkoutFileName.h"
 #include "workout/TWorkoutFiles.h"
+#include "workout/TWorkoutTotals.h"
 
 #include <algorithm>
 #include <charconv>
@@ -117,7 +118,18 @@ std::optional<TWorkoutEntry> ReadWorkoutEntry(std::string name, std::string_view
     return entry;
 }
 
-std::string WorkoutHistoryJson(std::vector<TWorkoutEntry> entries) {
+namespace {
+
+// Every field of an entry but its name, without the braces.
+std::string EntryFields(const TWorkoutEntry& entry) {
+    return "\"start\":\"" + UtcText(entry.Start) + "\",\"seconds\":" + Fixed(entry.TrainingMs, 3) +
+           ",\"meters\":" + Fixed(entry.DistanceDecimeters, 1) +
+           ",\"kcal\":" + std::to_string(entry.Calories) +
+           ",\"pulse\":" + std::to_string(entry.AveragePuls);
+}
+
+// The history newest first, each entry on a line of its own after `lineBreak`.
+std::string HistoryArray(std::vector<TWorkoutEntry> entries, std::string_view lineBreak) {
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.Start != b.Start ? a.Start > b.Start : a.Name > b.Name;
     });
@@ -126,14 +138,39 @@ std::string WorkoutHistoryJson(std::vector<TWorkoutEntry> entries) {
         if (json.size() > 1) {
             json += ",";
         }
-        json += "\n{\"name\":" + JsonString(entry.Name) + ",\"start\":\"" + UtcText(entry.Start) +
-                "\",\"seconds\":" + Fixed(entry.TrainingMs, 3) +
-                ",\"meters\":" + Fixed(entry.DistanceDecimeters, 1) +
-                ",\"kcal\":" + std::to_string(entry.Calories) +
-                ",\"pulse\":" + std::to_string(entry.AveragePuls) + "}";
+        json += lineBreak;
+        json += "{\"name\":" + JsonString(entry.Name) + "," + EntryFields(entry) + "}";
     }
-    json += "\n]\n";
+    json += lineBreak;
+    json += "]";
     return json;
+}
+
+} // namespace
+
+std::string WorkoutHistoryJson(std::vector<TWorkoutEntry> entries) {
+    return HistoryArray(std::move(entries), "\n") + "\n";
+}
+
+TWorkoutEntry WorkoutEntryOf(const TWorkout& workout, std::string name) {
+    const TWorkoutTotals totals = SummarizeWorkout(workout);
+    TWorkoutEntry entry;
+    entry.Name = std::move(name);
+    entry.Start = totals.Start;
+    // As the TCX file's lap has them: metres to a tenth, whole calories rounded.
+    entry.TrainingMs = std::max<std::int64_t>(totals.TrainingMs, 0);
+    entry.DistanceDecimeters = std::max<std::int64_t>(totals.Strecke.Raw, 0);
+    entry.Calories = static_cast<int>(
+        std::clamp<std::int64_t>((totals.Energie.Raw + 5'000) / 10'000, 0, 65'535));
+    entry.AveragePuls = totals.AveragePuls > 0 ? std::clamp(totals.AveragePuls, 1, 255) : 0;
+    return entry;
+}
+
+std::string WorkoutListJson(const std::optional<TWorkoutEntry>& current,
+                            std::vector<TWorkoutEntry> entries) {
+    const std::string inProgress = current ? "{" + EntryFields(*current) + "}" : "null";
+    return "{\"current\":" + inProgress + ",\"workouts\":" + HistoryArray(std::move(entries), "") +
+           "}";
 }
 
 std::vector<TWorkoutEntry> ReadWorkoutFolder(const std::filesystem::path& folder) {

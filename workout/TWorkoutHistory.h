@@ -28,6 +28,15 @@ std::optional<TWorkoutEntry> ReadWorkoutEntry(std::string name, std::string_view
 //   "meters":5210.3,"kcal":312,"pulse":128}, …] ("pulse" 0 without one). Thread safe.
 std::string WorkoutHistoryJson(std::vector<TWorkoutEntry> entries);
 
+// What a workout comes to as its TCX file gives it: the same totals, under `name`. Thread safe.
+TWorkoutEntry WorkoutEntryOf(const TWorkout& workout, std::string name = {});
+
+// The whole list the dashboard reads, on one line: {"current":null,"workouts":[…]} with the
+// history as WorkoutHistoryJson gives it, or with "current" the workout in progress, its fields
+// those of an entry but "name". Thread safe.
+std::string WorkoutListJson(const std::optional<TWorkoutEntry>& current,
+                            std::vector<TWorkoutEntry> entries);
+
 // The entries of the folder's TCX files that bear a name this program gives; files it cannot
 // read or did not write are left out. An empty list for a folder that is not there.
 std::vector<TWorkoutEntry> ReadWorkoutFolder(const std::filesystem::path& folder);

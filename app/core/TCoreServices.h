@@ -17,4 +17,6 @@ struct TCoreServices {
     TMonotonicClock TrainingClock = std::chrono::steady_clock::now;
     // The microcontroller to read the training values from (--serial); empty: the simulation.
     std::string SerialDevice;
+    // Where the workouts read from the device are kept; empty: none are recorded.
+    std::string WorkoutFolder;
 };

@@ -3,9 +3,11 @@
 #include "app/core/TFailedStartText.h"
 #include "app/core/TListeningText.h"
 #include "app/core/TTrainingSourceChoice.h"
+#include "app/core/TTrainingsResponse.h"
 #include "http/ESocketOpenError.h"
 #include "http/THtmlTextCache.h"
 #include "http/TPortText.h"
+#include "serial/TDeviceTraining.h"
 
 TProgramCore::TProgramCore(TCoreServices services, std::function<void()> scheduleLogDrain,
                            std::function<bool()> onUiThread)
@@ -23,6 +25,11 @@ TProgramCore::TProgramCore(TCoreServices services, std::function<void()> schedul
             FTrainingSource->AppendTrainingResponse(answer);
         }
     };
+    // The recording is made before the server starts, as the training source is.
+    FConnectionServices.AnswerOwnPath = [this](TCustomIpClient& client, const std::string& path) {
+        return FWorkoutRecording && AnswerTrainingsPath(client, path, *FWorkoutRecording,
+                                                        FConnectionServices.AddLogEntry);
+    };
     FServer->OnAccept = [this](TTcpServer&, TCustomIpClient& clientSocket) {
         HandleConnection(clientSocket, FConnectionServices);
     };
@@ -32,16 +39,33 @@ TProgramCore::~TProgramCore() {
     // Workers may still be serving; they log and read the document root and the training
     // values, so they are waited for before anything they use goes away.
     FServer.reset();
+    // The window closes: the workout in progress ends and is written, from the device's values.
+    FWorkoutRecording.reset();
     // The device reader logs from its thread; it is ended before the log closes.
     FTrainingSource.reset();
     FLogDispatcher.Close();
 }
 
 void TProgramCore::ChooseTrainingSource() {
+    FWorkoutRecording.reset();
     FTrainingSource = ::ChooseTrainingSource(
         FServices, FTraining, [this](const std::string& text, int severity, std::size_t times) {
             FLogDispatcher.AddLogEntry(text, severity, FServices.Clock(), times);
         });
+    // Simulated values are no workout.
+    const auto* device = dynamic_cast<const TDeviceTraining*>(FTrainingSource.get());
+    if (device != nullptr && !FServices.WorkoutFolder.empty()) {
+        // The device's records are stamped on the real monotonic clock, so the recording uses
+        // that one too.
+        FWorkoutRecording = std::make_unique<TWorkoutRecording>(
+            FServices.WorkoutFolder, [device] { return device->Snapshot(); },
+            std::chrono::steady_clock::now,
+            [] {
+                return std::chrono::floor<std::chrono::milliseconds>(
+                    std::chrono::system_clock::now());
+            },
+            [this](const std::string& text, int severity) { AddLogEntry(text, severity); });
+    }
 }
 
 void TProgramCore::UseBaudRate(int baudRate) {

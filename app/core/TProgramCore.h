@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/TCoreServices.h"
+#include "app/core/TWorkoutRecording.h"
 #include "http/TConnectionHandler.h"
 #include "http/TTcpServer.h"
 #include "log/TEventLog.h"
@@ -33,7 +34,8 @@ public:
     TProgramCore& operator=(const TProgramCore&) = delete;
 
     // The simulation, or the device named by the services. Until it is chosen, training data
-    // requests get no answer.
+    // requests get no answer. The device's workouts are recorded from then on, when the services
+    // name a folder for them.
     void ChooseTrainingSource();
     // The link to the device follows "Baud Rate"; the simulation has none.
     void UseBaudRate(int baudRate);
@@ -74,6 +76,8 @@ private:
     TTrainingState FTraining; // FTrainingStart, FStrecke, FEnergie and FTrainingLock
     // What training data requests are answered from: the simulation above, or the device.
     std::unique_ptr<TTrainingSource> FTrainingSource;
+    // With a device and a folder for its workouts; reads the device, so it goes first.
+    std::unique_ptr<TWorkoutRecording> FWorkoutRecording;
     mutable std::mutex FHtdocsLock;
     std::string FHtdocsPfad;
     TConnectionServices FConnectionServices;

@@ -73,6 +73,11 @@ void TCommandLineWidthTest::everyLineFitsEightyColumns_data() {
     QTest::newRow("long stray argument") << QStringList{long1k} << 2;
     QTest::newRow("long argument after the end") << QStringList{"--", long1k} << 2;
     QTest::newRow("long name as the address") << QStringList{"--bind", long1k} << 2;
+    QTest::newRow("workouts without a device") << QStringList{"--workouts", long1k} << 2;
+    QTest::newRow("no workouts without a device") << QStringList{"--no-workouts"} << 2;
+    QTest::newRow("workouts and no workouts")
+        << QStringList{"--serial", "x", "--workouts", "x", "--no-workouts"} << 2;
+    QTest::newRow("workouts without a folder") << QStringList{"--workouts"} << 2;
     QTest::newRow("loopback address never offered") << QStringList{"--bind", "127.0.0.5"} << 2;
 }
 

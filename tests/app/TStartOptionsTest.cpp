@@ -5,6 +5,7 @@
 #include "LoopbackConnection.h"
 #include "WindowFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -49,6 +50,8 @@ private slots:
     void serialLinkOptionsAreReadOrRefused_data();
     void serialLinkOptionsAreReadOrRefused();
     void serialOptionNamesTheWindowsDevice();
+    void workoutFolderFollowsTheOptions_data();
+    void workoutFolderFollowsTheOptions();
     void refusedBindNamesTheChoices_data();
     void refusedBindNamesTheChoices();
     void addressesToWaitForAreAccepted_data();
@@ -342,6 +345,74 @@ void TStartOptionsTest::serialLinkOptionsAreReadOrRefused_data() {
         << QStringList{"--baud", "09600"} << 2 << none << none << "„09600“ ist keine";
     QTest::newRow("help names both")
         << QStringList{"--help"} << 0 << none << none << "--serial GERÄT";
+    // Simulated values are no workout.
+    QTest::newRow("workouts without a device")
+        << QStringList{"--workouts", "/tmp/w"} << 2 << none << none
+        << "quorvane: --workouts gilt nur mit --serial\n"
+           "Ohne Gerät wird kein Training aufgezeichnet\n";
+    QTest::newRow("no workouts without a device")
+        << QStringList{"--baud", "9600", "--no-workouts"} << 2 << none << none
+        << "--no-workouts gilt nur mit --serial";
+    QTest::newRow("workouts and no workouts")
+        << QStringList{"--serial", "/dev/ttyUSB0", "--no-workouts", "--workouts=/tmp/w"} << 2
+        << none << none << "--workouts und --no-workouts schließen einander aus";
+    QTest::newRow("workouts without a folder")
+        << QStringList{"--serial", "/dev/x", "--workouts"} << 2 << none << none
+        << "--workouts braucht einen Ordner";
+    QTest::newRow("workouts followed by an option")
+        << QStringList{"--workouts", "--serial", "/dev/x"} << 2 << none << none
+        << "--workouts braucht einen Ordner";
+    QTest::newRow("no workouts with a value")
+        << QStringList{"--serial", "/dev/x", "--no-workouts=1"} << 2 << none << none
+        << "--no-workouts nimmt keinen Wert";
+    QTest::newRow("workouts after the device")
+        << QStringList{"--serial=/dev/x", "--workouts=/w"} << -1 << "/dev/x" << none << QString();
+    QTest::newRow("workouts before the device")
+        << QStringList{"--no-workouts", "--serial", "/dev/x"} << -1 << "/dev/x" << none
+        << QString();
+    QTest::newRow("help names the workout options")
+        << QStringList{"--help"} << 0 << none << none << "--workouts ORDNER";
+}
+
+void TStartOptionsTest::workoutFolderFollowsTheOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("xdgDataHome"); // "(none)": unset
+    QTest::addColumn<QString>("folder");      // "": none recorded
+    const QString unset = QStringLiteral("(none)");
+    QTest::newRow("without a device none") << QStringList{} << "/data"
+                                           << "";
+    QTest::newRow("on by default in the data home") << QStringList{"--serial", "/dev/x"} << "/data"
+                                                    << "/data/quorvane/workouts";
+    QTest::newRow("below home without a data home")
+        << QStringList{"--serial", "/dev/x"} << unset << "/home/ute/.local/share/quorvane/workouts";
+    QTest::newRow("an empty data home counts as unset")
+        << QStringList{"--serial", "/dev/x"} << ""
+        << "/home/ute/.local/share/quorvane/workouts";
+    QTest::newRow("a relative data home is ignored") << QStringList{"--serial", "/dev/x"} << "data"
+                                                     << "/home/ute/.local/share/quorvane/workouts";
+    QTest::newRow("a folder of its own")
+        << QStringList{"--serial", "/dev/x", "--workouts", "/srv/training/"} << "/data"
+        << "/srv/training/";
+    QTest::newRow("a relative folder is taken from here")
+        << QStringList{"--serial", "/dev/x", "--workouts=a/../b"} << unset
+        << QDir::current().absoluteFilePath("b");
+    QTest::newRow("none at all") << QStringList{"--serial", "/dev/x", "--no-workouts"} << "/data"
+                                 << "";
+}
+
+void TStartOptionsTest::workoutFolderFollowsTheOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, xdgDataHome);
+    QFETCH(QString, folder);
+    const TCommandLine result = Parse(arguments);
+    QVERIFY2(!result.ExitCode, result.Message.c_str());
+    std::map<std::string, std::string> variables{{"HOME", "/home/ute"}};
+    if (xdgDataHome != QStringLiteral("(none)")) {
+        variables["XDG_DATA_HOME"] = xdgDataHome.toStdString();
+    }
+    TFormMainServices services;
+    ApplySerialOption(services, result.Options, EnvironmentOf(variables));
+    QCOMPARE(QString::fromStdString(services.WorkoutFolder), folder);
 }
 
 void TStartOptionsTest::serialLinkOptionsAreReadOrRefused() {
@@ -366,10 +437,10 @@ void TStartOptionsTest::serialLinkOptionsAreReadOrRefused() {
 void TStartOptionsTest::serialOptionNamesTheWindowsDevice() {
     TStartOptions options;
     TFormMainServices services;
-    ApplySerialOption(services, options);
+    ApplySerialOption(services, options, EnvironmentOf({}));
     QCOMPARE(services.SerialDevice, std::string());
     options.Serial = "/dev/ttyACM0";
-    ApplySerialOption(services, options);
+    ApplySerialOption(services, options, EnvironmentOf({}));
     QCOMPARE(services.SerialDevice, std::string("/dev/ttyACM0"));
 
     WindowFixture fixture;

@@ -3,6 +3,7 @@
 #include "TWorkoutMaker.h"
 #include "support/TTempFolder.h"
 #include "workout/TTcxText.h"
+#include "workout/TWorkoutFiles.h"
 #include "workout/TWorkoutJournal.h"
 
 #include <fstream>
@@ -62,6 +63,44 @@ TEST(WorkoutHistory, ReadsTheTotalsOfTheLapNotOfItsTrackPoints) {
     TWorkoutEntry odd = *entry;
     odd.Name = "a\"b\\c\n";
     EXPECT_NE(WorkoutHistoryJson({odd}).find(R"("name":"a\"b\\c\u000a")"), std::string::npos);
+}
+
+// The workout in progress is shown with the totals its file will have once it is written.
+TEST(WorkoutHistory, AWorkoutComesToWhatItsFileSays) {
+    TTempFolder folder;
+    TWorkoutJournal journal(folder.Path());
+    for (const auto& puls :
+         std::vector<std::function<double(int)>>{[](int s) { return 110.4 + s % 21; },
+                                                 [](int) { return 0; }, [](int) { return 300; }}) {
+        // Energy that rounds up to a whole calorie.
+        TWorkout workout = MakeWorkout(95, puls);
+        workout.Samples.back().Energie = TCurrency{475'123};
+        ASSERT_FALSE(journal.Finish(workout, {}));
+        const std::vector<std::string> names = journal.TakeWritten();
+        ASSERT_EQ(names.size(), 1u);
+        std::string tcx;
+        ASSERT_FALSE(WorkoutFiles::ReadWholeFile(folder.Path() / names[0], tcx));
+        EXPECT_EQ(ReadWorkoutEntry(names[0], tcx), WorkoutEntryOf(workout, names[0]));
+        std::filesystem::remove(folder.Path() / names[0]);
+    }
+}
+
+TEST(WorkoutHistory, TheListHoldsTheWorkoutInProgressAndTheHistoryOnOneLine) {
+    TWorkoutEntry older = WorkoutEntryOf(MakeWorkout(10, [](int) { return 0; }), "a.tcx");
+    TWorkoutEntry newer =
+        WorkoutEntryOf(MakeWorkout(
+                           20, [](int) { return 130; }, TSteppedClock::WallStart + 1h),
+                       "b.tcx");
+    EXPECT_EQ(WorkoutListJson(std::nullopt, {}), R"({"current":null,"workouts":[]})");
+    TWorkoutEntry current = WorkoutEntryOf(MakeWorkout(
+        1834, [](int) { return 128; }, TSteppedClock::WallStart + 2h));
+    EXPECT_EQ(WorkoutListJson(current, {older, newer}),
+              R"({"current":{"start":"2026-12-17T19:05:12.250Z","seconds":1834.000,)"
+              R"("meters":5502.0,"kcal":92,"pulse":128},"workouts":[)"
+              R"({"name":"b.tcx","start":"2026-12-17T18:05:12.250Z","seconds":20.000,)"
+              R"("meters":60.0,"kcal":1,"pulse":130},)"
+              R"({"name":"a.tcx","start":"2026-12-17T17:05:12.250Z","seconds":10.000,)"
+              R"("meters":30.0,"kcal":1,"pulse":0}]})");
 }
 
 } // namespace

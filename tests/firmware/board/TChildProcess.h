@@ -65,6 +65,15 @@ public:
     TChildProcess& operator=(const TChildProcess&) = delete;
 
     bool Started() const { return FPid > 0; }
+    pid_t Pid() const { return FPid; }
+
+    // Ends the program at once with SIGKILL, as a crash would, and reaps it; as Stop otherwise.
+    int Kill() {
+        if (FPid > 0) {
+            ::kill(FPid, SIGKILL);
+        }
+        return Stop();
+    }
 
     // Ends the program with SIGTERM (SIGKILL when it has not ended after half a minute) and
     // reaps it. Its exit code, 128 + the signal that ended it, or -1 when it never ran; the same

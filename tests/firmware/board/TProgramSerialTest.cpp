@@ -98,8 +98,9 @@ TEST(TProgramSerialTest, TheProgramServesTheBoardsWorkoutAndNoticesItsReset) {
 
     const std::uint16_t port = TTrainingDataClient::FreePort();
     ASSERT_NE(port, 0);
-    TChildProcess program({Program, "--serial", link, "--bind", "localhost", "--port",
-                           std::to_string(port), "--start"},
+    // Its workouts in the test's folder, not in the home folder's.
+    TChildProcess program({Program, "--serial", link, "--workouts", folder.Path() / "workouts",
+                           "--bind", "localhost", "--port", std::to_string(port), "--start"},
                           ProgramEnvironment);
     TAnswerWatch watch(port);
 
