@@ -1,0 +1,188 @@
+'use strict';
+
+// The history view: the workouts the program recorded, in place of the live figures until it is
+// closed again. While it is open and the page is shown it asks for the list every few seconds, so
+// that the workout in progress grows at its top; closed or hidden, it asks nothing. The live
+// view's polling and its workout go on meanwhile, untouched. It opens from the header, and closes
+// by the same button, by Escape and by the browser's way back (a tablet's back button).
+
+var TRAININGS_TAKT_MS = 5000;
+var TRAININGS_ZEITLIMIT_MS = 4000;
+var TRAININGS_ANKER = '#trainings';
+
+// The view's own state, kept here and changed by nothing else: whether it is open, whether a
+// request is under way, the timer of the next one, what the list said (history.js), and the list
+// as drawn last, so that it is built again only when it changed (a focused link stays).
+var trainingsAnsicht = { offen: false, laeuft: false, wecker: null, stand: neuerTrainingsStand(),
+                         gezeichnet: '' };
+
+// An XMLHttpRequest works in every browser a tablet may have, with a time limit of its own.
+function holeTrainingsListe(fertig) {
+    var anfrage = new XMLHttpRequest();
+    anfrage.open('GET', TRAININGS_LISTE, true);
+    anfrage.timeout = TRAININGS_ZEITLIMIT_MS;
+    anfrage.onload = function () {
+        if (anfrage.status === 200) { fertig({ text: anfrage.responseText }); }
+        else if (anfrage.status) { fertig({ status: anfrage.status }); }
+        else { fertig({ fehler: new Error('keine Antwort') }); }
+    };
+    anfrage.onerror = anfrage.ontimeout = anfrage.onabort = function () {
+        fertig({ fehler: new Error('keine Antwort') });
+    };
+    anfrage.send();
+}
+
+function trainingsFragen() {
+    return trainingsAnsicht.offen && document.visibilityState !== 'hidden';
+}
+
+function halteTrainingsAn() {
+    if (trainingsAnsicht.wecker !== null) {
+        clearTimeout(trainingsAnsicht.wecker);
+        trainingsAnsicht.wecker = null;
+    }
+}
+
+function frageTrainings() {
+    trainingsAnsicht.wecker = null;
+    if (trainingsAnsicht.laeuft || !trainingsFragen()) { return; }
+    trainingsAnsicht.laeuft = true;
+    holeTrainingsListe(function (antwort) {
+        trainingsAnsicht.laeuft = false;
+        trainingsAnsicht.stand = trainingsNachAntwort(trainingsAnsicht.stand, antwort, Date.now());
+        zeichneTrainings();
+        if (trainingsFragen() && trainingsAnsicht.wecker === null) {
+            trainingsAnsicht.wecker = setTimeout(frageTrainings, TRAININGS_TAKT_MS);
+        }
+    });
+}
+
+function neuesElement(art, klasse, text) {
+    var e = document.createElement(art);
+    if (klasse) { e.className = klasse; }
+    if (text !== undefined) { e.textContent = text; }
+    return e;
+}
+
+// A workout's figures, each kept whole; the line breaks between them where the screen is narrow.
+function trainingsWerte(zeile) {
+    var werte = neuesElement('p', 'tr-werte');
+    [['Dauer', zeile.dauer], ['Strecke', zeile.strecke], ['Energie', zeile.energie],
+     ['Puls', zeile.puls]].forEach(function (paar) {
+        var wert = neuesElement('span', 'tr-wert');
+        wert.appendChild(neuesElement('span', 'tr-name', paar[0]));
+        wert.appendChild(document.createTextNode(' ' + paar[1]));
+        werte.appendChild(wert);
+    });
+    return werte;
+}
+
+function trainingsEintrag(zeile) {
+    var eintrag = neuesElement('li', 'tr-training');
+    var kopf = neuesElement('p', 'tr-beginn');
+    kopf.appendChild(neuesElement('span', 'tr-datum', zeile.datum + ' ' + zeile.uhrzeit));
+    if (zeile.adresse) {
+        var datei = neuesElement('a', 'tr-datei', 'TCX');
+        datei.href = zeile.adresse;
+        datei.setAttribute('download', zeile.name);
+        datei.setAttribute('aria-label', 'TCX-Datei vom ' + zeile.datum + ' ' + zeile.uhrzeit);
+        kopf.appendChild(datei);
+    }
+    eintrag.appendChild(kopf);
+    eintrag.appendChild(trainingsWerte(zeile));
+    return eintrag;
+}
+
+function summenEintrag(zeile) {
+    var eintrag = neuesElement('li', 'tr-' + zeile.art);
+    eintrag.appendChild(neuesElement(zeile.art === 'monat' ? 'h3' : 'h4', 'tr-titel', zeile.titel));
+    var summe = neuesElement('p', 'tr-werte');
+    [zeile.summe.anzahl, zeile.summe.dauer, zeile.summe.strecke, zeile.summe.energie]
+        .forEach(function (text) { summe.appendChild(neuesElement('span', 'tr-wert', text)); });
+    eintrag.appendChild(summe);
+    return eintrag;
+}
+
+function zeichneTrainingsListe(zeilen) {
+    var liste = element('tr-liste');
+    var kennung = JSON.stringify(zeilen);
+    if (kennung === trainingsAnsicht.gezeichnet) { return; }
+    trainingsAnsicht.gezeichnet = kennung;
+    while (liste.firstChild) { liste.removeChild(liste.firstChild); }
+    for (var i = 0; i < zeilen.length; i++) {
+        liste.appendChild(zeilen[i].art === 'training' ? trainingsEintrag(zeilen[i])
+                                                        : summenEintrag(zeilen[i]));
+    }
+}
+
+function zeichneTrainings() {
+    var anzeige = trainingsAnzeige(trainingsAnsicht.stand);
+    var hinweis = element('tr-hinweis');
+    hinweis.hidden = !anzeige.hinweis;
+    setzeText(hinweis, anzeige.hinweis);
+    var aktuell = element('tr-aktuell');
+    aktuell.hidden = !anzeige.aktuell;
+    if (anzeige.aktuell) {
+        setzeText(element('tr-aktuell-beginn'), 'Läuft seit ' + anzeige.aktuell.datum + ' ' +
+                  anzeige.aktuell.uhrzeit);
+        var werte = element('tr-aktuell-werte');
+        while (werte.firstChild) { werte.removeChild(werte.firstChild); }
+        werte.appendChild(trainingsWerte(anzeige.aktuell));
+    }
+    zeichneTrainingsListe(anzeige.zeilen);
+}
+
+function zeigeTrainings(offen) {
+    if (trainingsAnsicht.offen === offen) { return; }
+    trainingsAnsicht.offen = offen;
+    element('trainings').hidden = !offen;
+    var knopf = element('trainings-knopf');
+    knopf.textContent = offen ? 'Anzeige' : 'Trainings';
+    knopf.setAttribute('aria-expanded', offen ? 'true' : 'false');
+    if (offen) {
+        document.body.setAttribute('data-ansicht', 'trainings');
+        zeichneTrainings();
+        frageTrainings();
+    } else {
+        document.body.removeAttribute('data-ansicht');
+        halteTrainingsAn();
+        // The figures were not fitted while their tiles had no size.
+        passeAlleAn();
+    }
+}
+
+// Opening adds a step to the browser's history, so that its way back closes the view again.
+function oeffneTrainings() {
+    if (trainingsAnsicht.offen) { return; }
+    if (window.history && typeof history.pushState === 'function' && location.hash !== TRAININGS_ANKER) {
+        history.pushState({ trainings: true }, '', TRAININGS_ANKER);
+    }
+    zeigeTrainings(true);
+}
+
+function schliesseTrainings() {
+    if (!trainingsAnsicht.offen) { return; }
+    if (history.state && history.state.trainings) {
+        history.back();
+    } else if (location.hash === TRAININGS_ANKER && typeof history.replaceState === 'function') {
+        history.replaceState(null, '', location.pathname + location.search);
+    }
+    zeigeTrainings(false);
+}
+
+element('trainings-knopf').addEventListener('click', function () {
+    if (trainingsAnsicht.offen) { schliesseTrainings(); } else { oeffneTrainings(); }
+});
+window.addEventListener('popstate', function () { zeigeTrainings(location.hash === TRAININGS_ANKER); });
+document.addEventListener('visibilitychange', function () {
+    if (!trainingsAnsicht.offen) { return; }
+    if (document.visibilityState === 'hidden') { halteTrainingsAn(); } else { frageTrainings(); }
+});
+document.addEventListener('keydown', function (ereignis) {
+    if ((ereignis.key === 'Escape' || ereignis.key === 'Esc') && trainingsAnsicht.offen &&
+        element('zusammenfassung').hidden) {
+        ereignis.preventDefault();
+        schliesseTrainings();
+    }
+});
+if (location.hash === TRAININGS_ANKER) { zeigeTrainings(true); }
