@@ -23,7 +23,7 @@ function list(workouts, current = null) {
 // Only what a line says, for the tables below.
 function said(rows) {
     return plain(rows).map((row) => row.art === 'training' ? row.datum + ' ' + row.uhrzeit
-        : row.art + ' ' + row.titel + ' | ' + row.summe.anzahl);
+        : row.art + ' ' + row.titel + (row.zeitraum ? ': ' + row.zeitraum : '') + ' | ' + row.summe.anzahl);
 }
 
 test('ISO weeks of local days: Monday first, around New Year and the changes of summer time', () => {

@@ -82,13 +82,13 @@ function datumText(datum) {
 
 function uhrzeitText(datum) { return zweiStellen(datum.getHours()) + ':' + zweiStellen(datum.getMinutes()); }
 
-// "KW 51: 14.12.–20.12.2026"; the year at the start too where the week begins in the one before.
-function wochenTitel(woche) {
+// "14.12.–20.12.2026"; the year at the start too where the week begins in the one before.
+function wochenZeitraum(woche) {
     var von = tagDatum(woche.montag);
     var bis = tagDatum(woche.montag + 6);
     var tagMonat = function (d) { return zweiStellen(d.getUTCDate()) + '.' + zweiStellen(d.getUTCMonth() + 1) + '.'; };
     var jahrVon = von.getUTCFullYear() !== bis.getUTCFullYear() ? String(von.getUTCFullYear()) : '';
-    return 'KW ' + woche.woche + ': ' + tagMonat(von) + jahrVon + '–' + tagMonat(bis) + bis.getUTCFullYear();
+    return tagMonat(von) + jahrVon + '–' + tagMonat(bis) + bis.getUTCFullYear();
 }
 
 function monatsTitel(datum) { return MONATE[datum.getMonth()] + ' ' + datum.getFullYear(); }
@@ -157,11 +157,13 @@ function trainingsZeilen(trainings) {
         if (teil.monatSchluessel !== monat) {
             monat = teil.monatSchluessel;
             woche = null;
-            zeilen.push({ art: 'monat', titel: monatsTitel(teil.beginn), summe: summenText(monate[monat]) });
+            zeilen.push({ art: 'monat', titel: monatsTitel(teil.beginn), zeitraum: '',
+                          summe: summenText(monate[monat]) });
         }
         if (teil.wocheSchluessel !== woche) {
             woche = teil.wocheSchluessel;
-            zeilen.push({ art: 'woche', titel: wochenTitel(teil.woche), summe: summenText(wochen[woche]) });
+            zeilen.push({ art: 'woche', titel: 'KW ' + teil.woche.woche, zeitraum: wochenZeitraum(teil.woche),
+                          summe: summenText(wochen[woche]) });
         }
         zeilen.push(trainingsZeile(teil.eintrag));
     }

@@ -3,8 +3,9 @@
 // The history view: the workouts the program recorded, in place of the live figures until it is
 // closed again. While it is open and the page is shown it asks for the list every few seconds, so
 // that the workout in progress grows at its top; closed or hidden, it asks nothing. The live
-// view's polling and its workout go on meanwhile, untouched. It opens from the header, and closes
-// by the same button, by Escape and by the browser's way back (a tablet's back button).
+// view's polling and its workout go on meanwhile, untouched. It opens from the header's symbol,
+// and closes by its own button, by that symbol, by Escape and by the browser's way back (a
+// tablet's back button).
 
 var TRAININGS_TAKT_MS = 5000;
 var TRAININGS_ZEITLIMIT_MS = 4000;
@@ -77,10 +78,19 @@ function trainingsWerte(zeile) {
     return werte;
 }
 
+// "Do 17.12.2026 18:05", where a line breaks only between the day and the time.
+function beginnText(vorher, zeile) {
+    var text = neuesElement('span', 'tr-datum', vorher);
+    text.appendChild(neuesElement('span', 'tr-ganz', zeile.datum));
+    text.appendChild(document.createTextNode(' '));
+    text.appendChild(neuesElement('span', 'tr-ganz', zeile.uhrzeit));
+    return text;
+}
+
 function trainingsEintrag(zeile) {
     var eintrag = neuesElement('li', 'tr-training');
     var kopf = neuesElement('p', 'tr-beginn');
-    kopf.appendChild(neuesElement('span', 'tr-datum', zeile.datum + ' ' + zeile.uhrzeit));
+    kopf.appendChild(beginnText('', zeile));
     if (zeile.adresse) {
         var datei = neuesElement('a', 'tr-datei', 'TCX');
         datei.href = zeile.adresse;
@@ -95,7 +105,13 @@ function trainingsEintrag(zeile) {
 
 function summenEintrag(zeile) {
     var eintrag = neuesElement('li', 'tr-' + zeile.art);
-    eintrag.appendChild(neuesElement(zeile.art === 'monat' ? 'h3' : 'h4', 'tr-titel', zeile.titel));
+    var titel = neuesElement(zeile.art === 'monat' ? 'h3' : 'h4', 'tr-titel',
+                             zeile.titel + (zeile.zeitraum ? ':' : ''));
+    if (zeile.zeitraum) {
+        titel.appendChild(document.createTextNode(' '));
+        titel.appendChild(neuesElement('span', 'tr-ganz', zeile.zeitraum));
+    }
+    eintrag.appendChild(titel);
     var summe = neuesElement('p', 'tr-werte');
     [zeile.summe.anzahl, zeile.summe.dauer, zeile.summe.strecke, zeile.summe.energie]
         .forEach(function (text) { summe.appendChild(neuesElement('span', 'tr-wert', text)); });
@@ -123,8 +139,9 @@ function zeichneTrainings() {
     var aktuell = element('tr-aktuell');
     aktuell.hidden = !anzeige.aktuell;
     if (anzeige.aktuell) {
-        setzeText(element('tr-aktuell-beginn'), 'Läuft seit ' + anzeige.aktuell.datum + ' ' +
-                  anzeige.aktuell.uhrzeit);
+        var beginn = element('tr-aktuell-beginn');
+        while (beginn.firstChild) { beginn.removeChild(beginn.firstChild); }
+        beginn.appendChild(beginnText('Läuft seit ', anzeige.aktuell));
         var werte = element('tr-aktuell-werte');
         while (werte.firstChild) { werte.removeChild(werte.firstChild); }
         werte.appendChild(trainingsWerte(anzeige.aktuell));
@@ -136,9 +153,7 @@ function zeigeTrainings(offen) {
     if (trainingsAnsicht.offen === offen) { return; }
     trainingsAnsicht.offen = offen;
     element('trainings').hidden = !offen;
-    var knopf = element('trainings-knopf');
-    knopf.textContent = offen ? 'Anzeige' : 'Trainings';
-    knopf.setAttribute('aria-expanded', offen ? 'true' : 'false');
+    element('trainings-knopf').setAttribute('aria-expanded', offen ? 'true' : 'false');
     if (offen) {
         document.body.setAttribute('data-ansicht', 'trainings');
         zeichneTrainings();
@@ -173,6 +188,7 @@ function schliesseTrainings() {
 element('trainings-knopf').addEventListener('click', function () {
     if (trainingsAnsicht.offen) { schliesseTrainings(); } else { oeffneTrainings(); }
 });
+element('tr-zurueck').addEventListener('click', schliesseTrainings);
 window.addEventListener('popstate', function () { zeigeTrainings(location.hash === TRAININGS_ANKER); });
 document.addEventListener('visibilitychange', function () {
     if (!trainingsAnsicht.offen) { return; }
