@@ -415,6 +415,17 @@ async function checkClosingAndHidden(engine, page, fixture) {
     check(await page.evaluate(() => !!document.getElementById('wert-Tempo') && location.hash === ''),
           engine + ': the way back stays on the page');
 
+    // Opened by its address, as after a reload with the view open: closing stays on this page.
+    await page.goto(fixture.url + '#trainings', { waitUntil: 'load', timeout: STEP_TIMEOUT_MS });
+    await waitUntil(page, 'the view open from its address', () =>
+        !document.getElementById('trainings').hidden &&
+        document.querySelectorAll('#tr-liste .tr-training').length === 3);
+    await page.evaluate(() => { window.diesesDokument = true; });
+    await page.click('#tr-zurueck');
+    await viewClosed(page, '"Zurück zur Anzeige"');
+    check(await page.evaluate(() => window.diesesDokument === true && location.hash === ''),
+          engine + ': closing a view opened by its address stays on the page');
+
     await openView(page);
     await waitUntil(page, 'the list', () => document.querySelectorAll('#tr-liste .tr-training').length === 3);
     await page.evaluate(() => {

@@ -12,10 +12,11 @@ var TRAININGS_ZEITLIMIT_MS = 4000;
 var TRAININGS_ANKER = '#trainings';
 
 // The view's own state, kept here and changed by nothing else: whether it is open, whether a
-// request is under way, the timer of the next one, what the list said (history.js), and the list
-// as drawn last, so that it is built again only when it changed (a focused link stays).
+// request is under way, the timer of the next one, what the list said (history.js), the list as
+// drawn last, so that it is built again only when it changed (a focused link stays), and whether
+// this page added the step to the browser's history that closing it takes back.
 var trainingsAnsicht = { offen: false, laeuft: false, wecker: null, stand: neuerTrainingsStand(),
-                         gezeichnet: '' };
+                         gezeichnet: '', schritt: false };
 
 // An XMLHttpRequest works in every browser a tablet may have, with a time limit of its own.
 function holeTrainingsListe(fertig) {
@@ -161,8 +162,9 @@ function zeigeTrainings(offen) {
     } else {
         document.body.removeAttribute('data-ansicht');
         halteTrainingsAn();
-        // The figures were not fitted while their tiles had no size.
+        // The figures were not fitted, nor the status lines marked as cut, while they had no size.
         passeAlleAn();
+        ['Statuszeile1', 'Statuszeile2', 'programm'].forEach(function (id) { markiereGekuerzt(element(id)); });
     }
 }
 
@@ -171,13 +173,16 @@ function oeffneTrainings() {
     if (trainingsAnsicht.offen) { return; }
     if (window.history && typeof history.pushState === 'function' && location.hash !== TRAININGS_ANKER) {
         history.pushState({ trainings: true }, '', TRAININGS_ANKER);
+        trainingsAnsicht.schritt = true;
     }
     zeigeTrainings(true);
 }
 
 function schliesseTrainings() {
     if (!trainingsAnsicht.offen) { return; }
-    if (history.state && history.state.trainings) {
+    // Back only over a step of this page: one from before a reload would load the page again.
+    if (trainingsAnsicht.schritt && history.state && history.state.trainings) {
+        trainingsAnsicht.schritt = false;
         history.back();
     } else if (location.hash === TRAININGS_ANKER && typeof history.replaceState === 'function') {
         history.replaceState(null, '', location.pathname + location.search);
@@ -189,7 +194,11 @@ element('trainings-knopf').addEventListener('click', function () {
     if (trainingsAnsicht.offen) { schliesseTrainings(); } else { oeffneTrainings(); }
 });
 element('tr-zurueck').addEventListener('click', schliesseTrainings);
-window.addEventListener('popstate', function () { zeigeTrainings(location.hash === TRAININGS_ANKER); });
+window.addEventListener('popstate', function () {
+    var offen = location.hash === TRAININGS_ANKER;
+    trainingsAnsicht.schritt = offen && !!history.state && !!history.state.trainings;
+    zeigeTrainings(offen);
+});
 document.addEventListener('visibilitychange', function () {
     if (!trainingsAnsicht.offen) { return; }
     if (document.visibilityState === 'hidden') { halteTrainingsAn(); } else { frageTrainings(); }
