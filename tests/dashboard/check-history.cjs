@@ -358,6 +358,9 @@ async function checkList(engine, page, fixture, downloads) {
               link.href === '/Trainings/' + WORKOUTS[i].name && link.download === WORKOUTS[i].name),
           engine + ': each workout links its TCX file for download', shown.links);
 
+    // As the view first opens (the one under docs/ comes from Chromium's).
+    await page.screenshot({ path: path.join(outputFolder, engine + '-verlauf.png') });
+
     // The workout in progress grows while the view is open.
     fixture.current = Object.assign({}, fixture.current, { seconds: 75.9, meters: 260, pulse: 131 });
     await waitUntil(page, 'the workout in progress refreshed', () =>
