@@ -391,6 +391,8 @@ async function checkList(engine, page, fixture, downloads) {
     await page.setViewport(VIEWPORTS[1]);
     await page.click('#tr-zurueck');
     await viewClosed(page, '"Zurück zur Anzeige"');
+    check(await page.evaluate(() => document.activeElement === document.getElementById('trainings-knopf')),
+          engine + ': closed, the focus on the symbol that opens the view');
     const asked = fixture.listRequests;
     await waitForPolls(fixture, fixture.dataRequests + POLLS_WITHOUT_LIST);
     check(fixture.listRequests === asked, engine + ': closed, the list is not asked for',

@@ -45,8 +45,9 @@ function halteTrainingsAn() {
     }
 }
 
+// Now, in place of a request planned for later: there is only ever one in the queue.
 function frageTrainings() {
-    trainingsAnsicht.wecker = null;
+    halteTrainingsAn();
     if (trainingsAnsicht.laeuft || !trainingsFragen()) { return; }
     trainingsAnsicht.laeuft = true;
     holeTrainingsListe(function (antwort) {
@@ -153,6 +154,8 @@ function zeichneTrainings() {
 function zeigeTrainings(offen) {
     if (trainingsAnsicht.offen === offen) { return; }
     trainingsAnsicht.offen = offen;
+    // A button of the view that has the focus goes with it: the focus goes to the one that opens it.
+    if (!offen && element('trainings').contains(document.activeElement)) { element('trainings-knopf').focus(); }
     element('trainings').hidden = !offen;
     element('trainings-knopf').setAttribute('aria-expanded', offen ? 'true' : 'false');
     if (offen) {
