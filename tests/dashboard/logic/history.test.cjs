@@ -120,7 +120,7 @@ test('the list read: sorted newest first, entries that cannot be shown left out'
             workout('2026-12-16T17:00:00.000Z'),
             workout('2026-12-17T17:00:00.000Z'),
             workout('2026-12-15T17:00:00.000Z', { name: '../../etc/passwd.tcx' }),
-            workout('2026-12-15T17:00:00.000Z', { name: 'a/b.tcx' }),
+            workout('2026-12-15T17:00:00.000Z', { name: 'a\\b.tcx' }),
             workout('2026-12-15T17:00:00.000Z', { name: 'liste.json' }),
             workout('gestern'),
             null, 7, 'x',
@@ -173,11 +173,21 @@ test('what the view says: loading, empty, only with a device, errors, a lost con
 });
 
 test('a file name goes into the link encoded, never as a path', () => {
-    const row = plain(page.trainingsZeilen(page.leseTrainingsListe(
-        list([workout('2026-12-17T17:05:12.000Z', { name: '2026-12-17_18-05-12.1.tcx' })])).trainings)[2]);
-    assert.strictEqual(row.adresse, '/Trainings/2026-12-17_18-05-12.1.tcx');
-    for (const name of ['%2e%2e.tcx', '.hidden.tcx', 'a b.tcx', 'x.tcx?y', 'x.TCX', '\u00e4.tcx']) {
+    const linked = [
+        ['2026-12-17_18-05-12.tcx', '/Trainings/2026-12-17_18-05-12.tcx'],
+        ['2026-12-17_18-05-12-2.tcx', '/Trainings/2026-12-17_18-05-12-2.tcx'],
+        ['2026-12-17_18-05-12 (2).tcx', '/Trainings/2026-12-17_18-05-12%20(2).tcx'],
+        ['Lauf & R\u00e4der.tcx', '/Trainings/Lauf%20%26%20R%C3%A4der.tcx'],
+    ];
+    for (const [name, address] of linked) {
+        const row = plain(page.trainingsZeilen(page.leseTrainingsListe(
+            list([workout('2026-12-17T17:05:12.000Z', { name })])).trainings)[2]);
+        assert.deepStrictEqual([row.adresse, row.name], [address, name]);
+    }
+    for (const name of ['../x.tcx', 'a/b.tcx', 'a\\b.tcx', '.hidden.tcx', '..tcx', '%2e%2e.tcx',
+                        'x.tcx?y', 'x#.tcx', 'x.TCX', 'liste.json', 'a\u0000.tcx', 'a\nb.tcx', '.tcx',
+                        'x'.repeat(101) + '.tcx']) {
         assert.strictEqual(page.leseTrainingsListe(list([workout('2026-12-17T17:05:12Z', { name })]))
-            .trainings.length, 0, name);
+            .trainings.length, 0, JSON.stringify(name));
     }
 });

@@ -12,8 +12,9 @@ var WOCHENTAGE = ['So', 'Mo', 'Di', 'Mi', 'Do', 'Fr', 'Sa'];
 var MONATE = ['Januar', 'Februar', 'März', 'April', 'Mai', 'Juni', 'Juli', 'August', 'September',
               'Oktober', 'November', 'Dezember'];
 var MS_PRO_TAG = 86400000;
-// A file the program wrote: one name, no folder. It becomes part of a link, so nothing else may.
-var TCX_NAME = /^[A-Za-z0-9][A-Za-z0-9_.-]{0,99}\.tcx$/;
+// A file the program wrote: one name, no folder, not hidden, nothing a link could read as more
+// than a name (it goes into the link encoded as well).
+var TCX_NAME = /^[^.\/\\%?#\u0000-\u001F\u007F][^\/\\%?#\u0000-\u001F\u007F]{0,99}\.tcx$/;
 
 // A number of the list that counts: finite and not negative; NaN for anything else.
 function listenZahl(wert) {
