@@ -9,8 +9,8 @@ const SOURCES = process.env.QUORVANE_DASHBOARD_SOURCES ||
     path.join(__dirname, '..', '..', '..', 'htdocs', 'Crosstrainer', 'src');
 // The scripts that need no page to load: what they define can be tested without a browser, all
 // but draw.js's drawing itself.
-const PURE = ['answer.js', 'chart.js', 'workout.js', 'connection.js', 'storage.js', 'files.js',
-              'draw.js'];
+const PURE = ['answer.js', 'chart.js', 'workout.js', 'connection.js', 'history.js', 'storage.js',
+              'files.js', 'draw.js'];
 
 function loadScripts(names = PURE) {
     const context = vm.createContext({});
