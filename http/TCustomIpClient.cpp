@@ -255,8 +255,10 @@ bool TCustomIpClient::WaitForRoom(std::optional<TSendWait>& wait) {
 
 namespace {
 
-// How long and how much a close waits for and drops from a peer that is still sending.
-constexpr auto LingerTime = std::chrono::seconds(1);
+// How long and how much a close waits for and drops from a peer that is still sending. Long
+// enough for the peer to see the end of the answer behind what its system holds of it and to
+// close its side; a full server ends the wait earlier (TOverloadRules.h).
+constexpr auto LingerTime = std::chrono::seconds(2);
 constexpr std::size_t MaxLingerBytes = 1024 * 1024;
 
 } // namespace
@@ -274,8 +276,12 @@ bool TCustomIpClient::PeerSentMore() {
 }
 
 // Ends sending, so that the peer sees the end of the answer, then reads and drops what the peer
-// still sends until it closes its side, for a short while at most.
+// still sends until it closes its side, for a short while at most. The socket stays open
+// meanwhile: once closed, the system answers any byte that still arrives with a reset, which
+// drops what the peer has not yet been sent or, on some systems, not yet read of the answer.
+// StopReading ends the wait at once, as the peer's end does.
 void TCustomIpClient::LingerForPeer() {
+    FProgress.Lingers();
     FSocket.Shutdown(SHUT_WR);
     const auto deadline = std::chrono::steady_clock::now() + LingerTime;
     char buffer[16 * 1024];

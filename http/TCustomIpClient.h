@@ -59,9 +59,13 @@ public:
     void PackUntilClose() { FPackUntilClose = true; }
 
     // Shuts the connection down in both directions when it is connected, clears the connected
-    // flag and closes the socket. Closing again does nothing. A connection whose answer was cut
-    // short (a failed send, Abort, CutShort) is reset instead: the answers carry no length, so
-    // the orderly end after a cut would pass for a whole answer at the peer.
+    // flag and closes the socket. Closing again does nothing. After a whole answer to a peer that
+    // sent more than was read, it first shuts down the sending side and reads and drops what
+    // still comes until the peer closes its side, for up to two seconds and a megabyte
+    // ("lingering close"): closed with bytes unread, or with bytes still arriving, the system
+    // would reset the connection and drop the end of the answer on its way. A connection whose
+    // answer was cut short (a failed send, Abort, CutShort) is reset instead: the answers carry no
+    // length, so the orderly end after a cut would pass for a whole answer at the peer.
     void Close();
     // The answer will not be sent whole, though no send failed: Close resets the connection once
     // anything of it was sent.

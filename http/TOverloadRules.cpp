@@ -32,6 +32,9 @@ TShedPlan PlanShedding(std::span<const TShedCandidate> serving, std::size_t wait
         if (HeadOverdueWhenFull(*candidate.Progress, now)) {
             plan.StopReading.push_back(index);
         }
+        if (waiting > 0 && candidate.Progress->Lingering()) {
+            plan.EndLingering.push_back(index);
+        }
         if (candidate.Shed) {
             ++beingShed;
             continue;

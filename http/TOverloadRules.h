@@ -50,10 +50,12 @@ struct TShedCandidate {
 };
 
 // What a full server does at one look, by the indices of the candidates: stop reading every
-// connection whose head is overdue, and end the answer furthest behind, one at a time and only
+// connection whose head is overdue, end the wait of every connection whose whole answer has gone
+// and that lingers for its peer, and end the answer furthest behind, one at a time and only
 // while fewer are on their way out than `waiting` connections wait.
 struct TShedPlan {
     std::vector<std::size_t> StopReading;
+    std::vector<std::size_t> EndLingering;
     std::optional<std::size_t> End;
 };
 TShedPlan PlanShedding(std::span<const TShedCandidate> serving, std::size_t waiting,

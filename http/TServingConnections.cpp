@@ -41,6 +41,10 @@ bool TServingConnections::ShedForWaiting(std::size_t waiting) {
     for (const std::size_t index : plan.StopReading) {
         FEntries[index].Client->StopReading();
     }
+    // Its answer has gone whole: it ends in order, only sooner.
+    for (const std::size_t index : plan.EndLingering) {
+        FEntries[index].Client->StopReading();
+    }
     if (plan.End) {
         FEntries[*plan.End].Client->Abort();
         FEntries[*plan.End].Shed = true;

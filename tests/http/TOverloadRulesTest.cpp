@@ -198,3 +198,21 @@ TEST(TOverloadRulesTest, AFullServerStopsEveryOverdueHeadAndEndsOneAnswerAtATime
               std::nullopt)
         << "a connection that does not answer yet is not judged";
 }
+
+// A connection whose whole answer has gone and that waits for its peer's end holds a worker for
+// nothing the peer needs: a full server ends the wait, and only a full one.
+TEST(TOverloadRulesTest, AFullServerEndsTheWaitOfEveryLingeringClose) {
+    const auto now = Accepted + 2s;
+    TConnectionProgress answering(Accepted);
+    answering.BeginAnswer(Accepted);
+    TConnectionProgress lingering(Accepted);
+    lingering.BeginAnswer(Accepted);
+    lingering.Closing();
+    lingering.Lingers();
+    const std::vector<TShedCandidate> serving = {{&answering, false}, {&lingering, false}};
+    const TShedPlan plan = PlanShedding(serving, 1, now);
+    EXPECT_EQ(plan.EndLingering, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(plan.StopReading, (std::vector<std::size_t>{}));
+    EXPECT_EQ(plan.End, std::nullopt) << "a lingering close is no answer behind the pace";
+    EXPECT_TRUE(PlanShedding(serving, 0, now).EndLingering.empty()) << "nothing waits";
+}
