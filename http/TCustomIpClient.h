@@ -22,7 +22,10 @@ public:
     // How often a send that waits looks at what the peer has acknowledged.
     static constexpr auto ProgressCheckPeriod = std::chrono::seconds(1);
 
-    // `socket` is the connected socket; the head timeout of `limits` runs from now. A send fails
+    // `socket` is the connected socket; the head timeout of `limits` runs from now. A send that
+    // waits fails once the peer seems gone: it has answered nothing, neither data nor the
+    // system's probes of its closed window, for `sendStallTimeout` (PeerSeemsGone). A peer that
+    // pauses its reading is waited for. Where the system does not tell (no TCP), a send fails
     // once it has waited `sendStallTimeout` without the peer acknowledging anything more.
     explicit TCustomIpClient(TSocket socket, TReadLimits limits = {},
                              std::chrono::milliseconds sendStallTimeout = std::chrono::seconds(30));
