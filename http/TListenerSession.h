@@ -90,7 +90,7 @@ private:
     void EndWorkers();
     void ShutdownListening();
 
-    TSocket AcceptNext();
+    THandOver AcceptNext();
     bool Serve(THandOver connection);
 
     // Shut down by whichever thread stops the session, closed by the listening thread; the lock
@@ -107,6 +107,8 @@ private:
     // Listening thread only.
     TWaitingSet FWaiting;
     TServingConnections FServing;
+    // The addresses of the connections queued for a worker, as of the last hand-over.
+    std::vector<TPeerAddress> FQueuedPeers;
     TWorkerPool FPool;
 
     std::atomic<bool> FFinished{false};

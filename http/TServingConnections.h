@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <span>
 #include <vector>
 
 class TCustomIpClient;
@@ -21,21 +22,23 @@ public:
 
     // Worker, before the handler runs; ended at once when EndAll was called. Never throws for up
     // to `most` connections.
-    void Add(TCustomIpClient& client);
+    void Add(TCustomIpClient& client, TPeerAddress peer = 0);
     // Worker, after the handler returned and before the connection is closed.
     void Remove(TCustomIpClient& client);
     // Ends every connection being served, and each one added from now on, as if its peer had
     // gone.
     void EndAll();
-    // Listening thread, while all workers serve and `waiting` connections wait to be accepted:
-    // applies PlanShedding (TOverloadRules.h). True when a head was overdue.
-    bool ShedForWaiting(std::size_t waiting);
+    // Listening thread, while all workers serve and `waiting` connections wait to be accepted,
+    // from `waitingPeers` where known: applies PlanShedding (TOverloadRules.h). True when a head
+    // was overdue.
+    bool ShedForWaiting(std::size_t waiting, std::span<const TPeerAddress> waitingPeers = {});
 
 private:
     struct TEntry {
         TCustomIpClient* Client;
         // Ended to free its worker for a waiting connection, and not yet returned.
         bool Shed;
+        TPeerAddress Peer;
     };
 
     std::mutex FLock;
