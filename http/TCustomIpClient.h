@@ -84,6 +84,9 @@ public:
     // How far the connection has come. The object may be read from any thread.
     const TConnectionProgress& Progress() const { return FProgress; }
 
+    // The bytes received over the connection so far.
+    std::size_t ReceivedBytes() const { return FReceivedTotal; }
+
     // Set from construction until Close; reading and sending never clear it.
     bool Connected() const { return FConnected; }
 

@@ -329,7 +329,13 @@ bool TListenerSession::Serve(THandOver connection) {
         client.CutShort();
         served = false;
     }
-    FServing.Remove(client);
+    const std::size_t stillServed = FServing.Remove(client);
     client.Close();
+    if (client.ReceivedBytes() >= TMemoryTrim::LargeHeadBytes) {
+        FMemoryTrim.Served(client.ReceivedBytes(), TClock::now());
+    }
+    if (stillServed == 0) {
+        FMemoryTrim.Idle();
+    }
     return served;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/TCustomIpClient.h"
+#include "http/TMemoryTrim.h"
 #include "http/TReadLimits.h"
 #include "http/TServingConnections.h"
 #include "http/TSocket.h"
@@ -107,6 +108,7 @@ private:
     // Listening thread only.
     TWaitingSet FWaiting;
     TServingConnections FServing;
+    TMemoryTrim FMemoryTrim;
     // The addresses of the connections queued for a worker, as of the last hand-over.
     std::vector<TPeerAddress> FQueuedPeers;
     TWorkerPool FPool;

@@ -16,9 +16,10 @@ void TServingConnections::Add(TCustomIpClient& client, TPeerAddress peer) {
     }
 }
 
-void TServingConnections::Remove(TCustomIpClient& client) {
+std::size_t TServingConnections::Remove(TCustomIpClient& client) {
     const std::lock_guard lock(FLock);
     std::erase_if(FEntries, [&client](const TEntry& entry) { return entry.Client == &client; });
+    return FEntries.size();
 }
 
 void TServingConnections::EndAll() {

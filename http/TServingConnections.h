@@ -23,8 +23,9 @@ public:
     // Worker, before the handler runs; ended at once when EndAll was called. Never throws for up
     // to `most` connections.
     void Add(TCustomIpClient& client, TPeerAddress peer = 0);
-    // Worker, after the handler returned and before the connection is closed.
-    void Remove(TCustomIpClient& client);
+    // Worker, after the handler returned and before the connection is closed. The number of
+    // connections still registered.
+    std::size_t Remove(TCustomIpClient& client);
     // Ends every connection being served, and each one added from now on, as if its peer had
     // gone.
     void EndAll();
