@@ -329,8 +329,9 @@ bool TListenerSession::Serve(THandOver connection) {
         client.CutShort();
         served = false;
     }
-    const std::size_t stillServed = FServing.Remove(client);
+    // Still registered while it closes, so that a full server can end a close that lingers.
     client.Close();
+    const std::size_t stillServed = FServing.Remove(client);
     if (client.ReceivedBytes() >= TMemoryTrim::LargeHeadBytes) {
         FMemoryTrim.Served(client.ReceivedBytes(), TClock::now());
     }

@@ -246,10 +246,11 @@ void TWorkerPool::TakeNextLocked(TServerWorker& worker) {
         const bool wasFull = FHandOvers.size() >= MaxHandOversWaiting;
         // The address that holds the fewest workers first, the oldest of it: round by round
         // between the addresses that wait, however many connections each has queued.
+        // The worker itself is done with its connection and not counted.
         auto next = FHandOvers.begin();
-        std::size_t fewest = ServingFromLocked(next->Peer);
+        std::size_t fewest = ServingFromLocked(next->Peer, worker);
         for (auto queued = std::next(next); queued != FHandOvers.end() && fewest > 0; ++queued) {
-            const std::size_t serving = ServingFromLocked(queued->Peer);
+            const std::size_t serving = ServingFromLocked(queued->Peer, worker);
             if (serving < fewest) {
                 fewest = serving;
                 next = queued;
@@ -343,9 +344,10 @@ bool TWorkerPool::MayTakeAPlace(std::span<const TPeerAddress> queued, TPeerAddre
         queued, [&](TPeerAddress other) { return std::ranges::count(queued, other) >= own + 2; });
 }
 
-std::size_t TWorkerPool::ServingFromLocked(TPeerAddress peer) const {
-    return static_cast<std::size_t>(std::ranges::count_if(FWorkers, [peer](const auto& worker) {
-        return worker->FState == TState::Serving && worker->FPeer == peer;
+std::size_t TWorkerPool::ServingFromLocked(TPeerAddress peer, const TServerWorker& except) const {
+    return static_cast<std::size_t>(std::ranges::count_if(FWorkers, [&](const auto& worker) {
+        return worker.get() != &except && worker->FState == TState::Serving &&
+               worker->FPeer == peer;
     }));
 }
 

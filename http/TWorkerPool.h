@@ -133,7 +133,7 @@ private:
     void LeaveLocked(TServerWorker& worker);
     bool GiveLocked(THandOver& connection);
     bool QueueLocked(THandOver& connection, std::vector<THandOver>& displaced);
-    std::size_t ServingFromLocked(TPeerAddress peer) const;
+    std::size_t ServingFromLocked(TPeerAddress peer, const TServerWorker& except) const;
     void StartLocked(TServerWorker::TState state, std::optional<THandOver> connection);
     void WakeListenerLocked();
     bool WorkersWantedLocked() const;
