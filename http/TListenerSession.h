@@ -36,8 +36,8 @@
 // logged as at the head time limit; without a free worker it is closed. Workers that finish
 // meanwhile wait for a hand-over instead of accepting. While handing out, the workers, their
 // queue and the waiting set are shared by peer address (TWorkerPool, TWaitingSet,
-// TOverloadRules.h), so that one address cannot crowd out another. Once the set and the hand-over queue are empty, idle workers accept again
-// themselves.
+// TOverloadRules.h), so that one address cannot crowd out another. Once the set and the
+// hand-over queue are empty, idle workers accept again themselves.
 // Stopping shuts the listening socket down, which refuses new connections at once and ends every
 // accept() that waits, and the listening thread closes it as soon as no worker is left in
 // accept(), so that the address is free again; workers serving a connection finish it first.
