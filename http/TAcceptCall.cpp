@@ -1,6 +1,7 @@
 #include "http/TAcceptCall.h"
 
 #include <cerrno>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 TAcceptOutcome AcceptOutcomeOf(int error) {
@@ -31,9 +32,13 @@ TAcceptOutcome AcceptOutcomeOf(int error) {
 
 TAccepted AcceptOne(int listening) {
     // Without SOCK_NONBLOCK the accepted socket is blocking, also from a non-blocking listener.
-    const int handle = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    const int handle =
+        ::accept4(listening, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
     if (handle >= 0) {
-        return {TAcceptOutcome::Accepted, TSocket(handle)};
+        return {TAcceptOutcome::Accepted, TSocket(handle),
+                peer.sin_family == AF_INET ? peer.sin_addr.s_addr : TPeerAddress{0}};
     }
-    return {AcceptOutcomeOf(errno), TSocket()};
+    return {AcceptOutcomeOf(errno), TSocket(), 0};
 }

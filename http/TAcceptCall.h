@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/THandOver.h"
 #include "http/TSocket.h"
 
 // What one accept() on a listening socket came to, the errno of a failed one sorted by what the
@@ -22,6 +23,8 @@ TAcceptOutcome AcceptOutcomeOf(int error);
 struct TAccepted {
     TAcceptOutcome Outcome;
     TSocket Socket;
+    // Where an accepted connection came from.
+    TPeerAddress Peer = 0;
 };
 
 // One accept4() on `listening`.

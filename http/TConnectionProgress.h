@@ -52,6 +52,9 @@ public:
     void SendGoesOn() { FSendWaits.store(false, std::memory_order_relaxed); }
     // The connection is being closed; it is judged no more.
     void Closing() { FClosing.store(true, std::memory_order_relaxed); }
+    // The whole answer has gone to the system, and the close waits a short while for a peer that
+    // sent more than was read, reading and dropping it (TCustomIpClient::Close).
+    void Lingers() { FLingering.store(true, std::memory_order_relaxed); }
     // True once the answer has begun.
     bool AnswerBegun() const { return FAnswerBegun; }
 
@@ -59,6 +62,8 @@ public:
     TClock::time_point Accepted() const { return FAccepted; }
     // True from the accept until the head ended, the answer began or the connection closes.
     bool AwaitingHead() const;
+    // True from Lingers on: a full server may end the wait early.
+    bool Lingering() const { return FLingering.load(std::memory_order_relaxed); }
     // True while a send of the answer waits for the peer, until the connection closes.
     bool SendWaiting() const;
     // When the answer began or the peer last took a step; none before the answer began and once
@@ -78,6 +83,7 @@ private:
     std::atomic<bool> FAwaitingHead{true};
     std::atomic<bool> FSendWaits{false};
     std::atomic<bool> FClosing{false};
+    std::atomic<bool> FLingering{false};
     // TClock::rep of the last step; NoStep before the answer began.
     static constexpr TClock::rep NoStep = TClock::duration::min().count();
     std::atomic<TClock::rep> FLastStep{NoStep};

@@ -1,6 +1,6 @@
 #include "http/TCustomIpClient.h"
 
-#include "http/TAcknowledgedBytes.h"
+#include "http/TPeerReplies.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -213,14 +213,19 @@ bool TCustomIpClient::MaySendAgain(std::optional<TSendWait>& wait) {
     return WaitForRoom(wait);
 }
 
-// Waits until the socket's buffer has room. False when the peer has acknowledged nothing for
-// the send stall limit (counted from the wait's begin where the system does not tell), or when
-// waiting fails. Looks at what the peer acknowledged at the begin and then every
-// ProgressCheckPeriod, for the limit and for the judging of a full server.
+// Waits until the socket's buffer has room. False when the peer seems gone: it has answered
+// nothing, neither data nor the system's probes of its closed window, for the send stall limit
+// (PeerSeemsGone). A peer that only pauses its reading keeps answering the probes and is waited
+// for, however long; a full server judges it by its pace instead (TOverloadRules.h). Where the
+// system does not tell, false once the peer has acknowledged nothing more for the limit, counted
+// from the wait's begin. False also when waiting fails. Looks at the peer at the begin and then
+// every ProgressCheckPeriod, for the limit and for the judging of a full server.
 bool TCustomIpClient::WaitForRoom(std::optional<TSendWait>& wait) {
     for (;;) {
         const auto now = TClock::now();
-        const auto acknowledged = AcknowledgedBytes(FSocket.Handle());
+        const std::optional<TPeerReplies> replies = PeerRepliesOf(FSocket.Handle());
+        const std::optional<std::uint64_t> acknowledged =
+            replies ? std::optional(replies->Acknowledged) : std::nullopt;
         if (!wait) {
             wait = TSendWait{now, acknowledged};
         } else if (acknowledged && (!wait->Acknowledged || *acknowledged > *wait->Acknowledged)) {
@@ -228,18 +233,26 @@ bool TCustomIpClient::WaitForRoom(std::optional<TSendWait>& wait) {
             wait->Acknowledged = acknowledged;
         }
         FProgress.SendWaits(acknowledged, now);
-        const auto left = wait->LastMove + FSendStallTimeout - now;
-        if (left <= TClock::duration::zero()) {
-            return false;
+        TClock::duration slice = ProgressCheckPeriod;
+        if (replies) {
+            if (PeerSeemsGone(*replies, FSendStallTimeout)) {
+                return false;
+            }
+        } else {
+            const auto left = wait->LastMove + FSendStallTimeout - now;
+            if (left <= TClock::duration::zero()) {
+                return false;
+            }
+            slice = std::min(slice, left);
         }
-        const auto slice = std::chrono::ceil<std::chrono::milliseconds>(
-            std::min<TClock::duration>(left, ProgressCheckPeriod));
         // Abort ends reading, which POLLRDHUP reports at once. Once the reading side has ended
         // otherwise (the peer's half close, StopReading), it would report it for good, so
         // Abort is then seen at the next look.
         pollfd entry{FSocket.Handle(), static_cast<short>(POLLOUT | (FReadingShut ? 0 : POLLRDHUP)),
                      0};
-        const int result = ::poll(&entry, 1, static_cast<int>(slice.count()));
+        const int result =
+            ::poll(&entry, 1,
+                   static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count()));
         if (FAborted.load(std::memory_order_relaxed) || (result < 0 && errno != EINTR)) {
             return false;
         }
@@ -255,8 +268,10 @@ bool TCustomIpClient::WaitForRoom(std::optional<TSendWait>& wait) {
 
 namespace {
 
-// How long and how much a close waits for and drops from a peer that is still sending.
-constexpr auto LingerTime = std::chrono::seconds(1);
+// How long and how much a close waits for and drops from a peer that is still sending. Long
+// enough for the peer to see the end of the answer behind what its system holds of it and to
+// close its side; a full server ends the wait earlier (TOverloadRules.h).
+constexpr auto LingerTime = std::chrono::seconds(2);
 constexpr std::size_t MaxLingerBytes = 1024 * 1024;
 
 } // namespace
@@ -274,8 +289,12 @@ bool TCustomIpClient::PeerSentMore() {
 }
 
 // Ends sending, so that the peer sees the end of the answer, then reads and drops what the peer
-// still sends until it closes its side, for a short while at most.
+// still sends until it closes its side, for a short while at most. The socket stays open
+// meanwhile: once closed, the system answers any byte that still arrives with a reset, which
+// drops what the peer has not yet been sent or, on some systems, not yet read of the answer.
+// StopReading ends the wait at once, as the peer's end does.
 void TCustomIpClient::LingerForPeer() {
+    FProgress.Lingers();
     FSocket.Shutdown(SHUT_WR);
     const auto deadline = std::chrono::steady_clock::now() + LingerTime;
     char buffer[16 * 1024];

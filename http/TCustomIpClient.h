@@ -22,7 +22,10 @@ public:
     // How often a send that waits looks at what the peer has acknowledged.
     static constexpr auto ProgressCheckPeriod = std::chrono::seconds(1);
 
-    // `socket` is the connected socket; the head timeout of `limits` runs from now. A send fails
+    // `socket` is the connected socket; the head timeout of `limits` runs from now. A send that
+    // waits fails once the peer seems gone: it has answered nothing, neither data nor the
+    // system's probes of its closed window, for `sendStallTimeout` (PeerSeemsGone). A peer that
+    // pauses its reading is waited for. Where the system does not tell (no TCP), a send fails
     // once it has waited `sendStallTimeout` without the peer acknowledging anything more.
     explicit TCustomIpClient(TSocket socket, TReadLimits limits = {},
                              std::chrono::milliseconds sendStallTimeout = std::chrono::seconds(30));
@@ -59,9 +62,13 @@ public:
     void PackUntilClose() { FPackUntilClose = true; }
 
     // Shuts the connection down in both directions when it is connected, clears the connected
-    // flag and closes the socket. Closing again does nothing. A connection whose answer was cut
-    // short (a failed send, Abort, CutShort) is reset instead: the answers carry no length, so
-    // the orderly end after a cut would pass for a whole answer at the peer.
+    // flag and closes the socket. Closing again does nothing. After a whole answer to a peer that
+    // sent more than was read, it first shuts down the sending side and reads and drops what
+    // still comes until the peer closes its side, for up to two seconds and a megabyte
+    // ("lingering close"): closed with bytes unread, or with bytes still arriving, the system
+    // would reset the connection and drop the end of the answer on its way. A connection whose
+    // answer was cut short (a failed send, Abort, CutShort) is reset instead: the answers carry no
+    // length, so the orderly end after a cut would pass for a whole answer at the peer.
     void Close();
     // The answer will not be sent whole, though no send failed: Close resets the connection once
     // anything of it was sent.
@@ -76,6 +83,9 @@ public:
 
     // How far the connection has come. The object may be read from any thread.
     const TConnectionProgress& Progress() const { return FProgress; }
+
+    // The bytes received over the connection so far.
+    std::size_t ReceivedBytes() const { return FReceivedTotal; }
 
     // Set from construction until Close; reading and sending never clear it.
     bool Connected() const { return FConnected; }

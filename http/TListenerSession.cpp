@@ -142,11 +142,16 @@ bool TListenerSession::HandOut() {
         if (acceptPausedUntil && now >= *acceptPausedUntil) {
             acceptPausedUntil.reset();
         }
-        const bool accepting = queue.Room && !acceptPausedUntil;
+        // Accepted also while the queue is full: the set is bounded, a crowd makes room from its
+        // own places there, and only an accepted connection's address is known, so that it can
+        // take a queue place from a crowd.
+        const bool accepting = !acceptPausedUntil;
         entries.clear();
         entries.push_back({FWakeUp.Handle(), POLLIN, 0});
         entries.push_back({FListening.Handle(), static_cast<short>(accepting ? POLLIN : 0), 0});
-        FWaiting.AppendPollEntries(entries, queue.Room);
+        FWaiting.AppendPollEntries(entries, [&](TPeerAddress peer) {
+            return queue.Room || TWorkerPool::MayTakeAPlace(FQueuedPeers, peer);
+        });
         std::optional<TClock::time_point> due = FWaiting.NextDue();
         if (queue.Full && (!due || *due > now + ShedCheckPeriod)) {
             due = now + ShedCheckPeriod;
@@ -178,7 +183,8 @@ bool TListenerSession::HandOut() {
             acceptPausedUntil = now + AcceptRetryDelay;
         }
         // Closed once the pool's lock is released: the peer is gone, or nobody is free to end it.
-        TWorkerPool::TGiven given = FPool.Give(decided.Begun, decided.TimeUp, decided.Closed);
+        TWorkerPool::TGiven given =
+            FPool.Give(decided.Begun, decided.TimeUp, decided.Closed, FQueuedPeers);
         if (given.Stop) {
             return false;
         }
@@ -188,7 +194,7 @@ bool TListenerSession::HandOut() {
         decided.Closed.clear();
         if (given.Full && now - lastShed >= ShedCheckPeriod) {
             lastShed = now;
-            FServing.ShedForWaiting(given.Queued);
+            FServing.ShedForWaiting(given.Queued, FQueuedPeers);
         }
         if (FWaiting.Empty() && given.Queued == 0) {
             SetHandingOut(false);
@@ -205,14 +211,15 @@ bool TListenerSession::AcceptIntoWaitingSet(std::vector<THandOver>& timeUp) {
         TAccepted accepted = AcceptOne(FListening.Handle());
         switch (accepted.Outcome) {
         case TAcceptOutcome::Accepted:
-            if (auto oldest = FWaiting.Add({std::move(accepted.Socket), TClock::now()})) {
+            if (auto oldest =
+                    FWaiting.Add({std::move(accepted.Socket), TClock::now(), accepted.Peer})) {
                 timeUp.push_back(std::move(*oldest));
             }
             break;
         case TAcceptOutcome::TryNext:
             break;
         case TAcceptOutcome::NoResources:
-            if (!FWaiting.DropOldest()) {
+            if (!FWaiting.DropOne()) {
                 return false;
             }
             break;
@@ -289,21 +296,21 @@ void TListenerSession::EndWorkers() {
 
 // Called on an idle worker: the next connection from the listening socket, waiting for one as
 // long as it takes. An invalid socket once the listening socket has been shut down.
-TSocket TListenerSession::AcceptNext() {
+THandOver TListenerSession::AcceptNext() {
     for (;;) {
         TAccepted accepted = AcceptOne(FListening.Handle());
         switch (accepted.Outcome) {
         case TAcceptOutcome::Accepted:
-            return std::move(accepted.Socket);
+            return {std::move(accepted.Socket), {}, accepted.Peer};
         case TAcceptOutcome::TryNext:
             continue;
         case TAcceptOutcome::NoResources:
             if (!FPool.WaitBeforeAcceptingAgain(AcceptRetryDelay)) {
-                return TSocket();
+                return {};
             }
             continue;
         case TAcceptOutcome::Ended:
-            return TSocket();
+            return {};
         }
     }
 }
@@ -312,7 +319,7 @@ TSocket TListenerSession::AcceptNext() {
 bool TListenerSession::Serve(THandOver connection) {
     TCustomIpClient client(std::move(connection.Socket), FLimits, FSendStallTimeout,
                            connection.Accepted);
-    FServing.Add(client);
+    FServing.Add(client, connection.Peer);
     bool served = true;
     try {
         FHandler(client);
@@ -322,7 +329,14 @@ bool TListenerSession::Serve(THandOver connection) {
         client.CutShort();
         served = false;
     }
-    FServing.Remove(client);
+    // Still registered while it closes, so that a full server can end a close that lingers.
     client.Close();
+    const std::size_t stillServed = FServing.Remove(client);
+    if (client.ReceivedBytes() >= TMemoryTrim::LargeHeadBytes) {
+        FMemoryTrim.Served(client.ReceivedBytes(), TClock::now());
+    }
+    if (stillServed == 0) {
+        FMemoryTrim.Idle();
+    }
     return served;
 }

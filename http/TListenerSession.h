@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/TCustomIpClient.h"
+#include "http/TMemoryTrim.h"
 #include "http/TReadLimits.h"
 #include "http/TServingConnections.h"
 #include "http/TSocket.h"
@@ -30,11 +31,13 @@
 // every connection at once, keeps those that have sent nothing in the waiting set, watched with
 // poll(), and hands each to a worker only when its first bytes arrive, so that a silent
 // connection costs a descriptor, not a worker and not a place in the listen queue. A silent
-// connection whose head time runs out, or the oldest when the set is full, is handed to a free
-// worker as one whose time is up, so that it is answered and logged as at the head time limit;
-// without a free worker it is closed. Workers that finish meanwhile wait for a hand-over instead
-// of accepting. Once the set and the hand-over queue are empty, idle workers accept again
-// themselves.
+// connection whose head time runs out, or the oldest of the address holding the most when the
+// set is full, is handed to a free worker as one whose time is up, so that it is answered and
+// logged as at the head time limit; without a free worker it is closed. Workers that finish
+// meanwhile wait for a hand-over instead of accepting. While handing out, the workers, their
+// queue and the waiting set are shared by peer address (TWorkerPool, TWaitingSet,
+// TOverloadRules.h), so that one address cannot crowd out another. Once the set and the
+// hand-over queue are empty, idle workers accept again themselves.
 // Stopping shuts the listening socket down, which refuses new connections at once and ends every
 // accept() that waits, and the listening thread closes it as soon as no worker is left in
 // accept(), so that the address is free again; workers serving a connection finish it first.
@@ -90,7 +93,7 @@ private:
     void EndWorkers();
     void ShutdownListening();
 
-    TSocket AcceptNext();
+    THandOver AcceptNext();
     bool Serve(THandOver connection);
 
     // Shut down by whichever thread stops the session, closed by the listening thread; the lock
@@ -107,6 +110,9 @@ private:
     // Listening thread only.
     TWaitingSet FWaiting;
     TServingConnections FServing;
+    TMemoryTrim FMemoryTrim;
+    // The addresses of the connections queued for a worker, as of the last hand-over.
+    std::vector<TPeerAddress> FQueuedPeers;
     TWorkerPool FPool;
 
     std::atomic<bool> FFinished{false};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/TConnectionProgress.h"
+#include "http/THandOver.h"
 
 #include <chrono>
 #include <cstddef>
@@ -47,14 +48,27 @@ struct TShedCandidate {
     const TConnectionProgress* Progress;
     // Ended already to free its worker, and not yet returned.
     bool Shed;
+    TPeerAddress Peer = 0;
 };
 
+// The address that crowds out another: the one holding the most workers, when a connection from
+// an address holding at least two workers fewer waits (`waitingPeers`, the addresses of the
+// connections that wait, where known). None when the workers are shared fairly.
+std::optional<TPeerAddress> CrowdingAddress(std::span<const TShedCandidate> serving,
+                                            std::span<const TPeerAddress> waitingPeers);
+
 // What a full server does at one look, by the indices of the candidates: stop reading every
-// connection whose head is overdue, and end the answer furthest behind, one at a time and only
-// while fewer are on their way out than `waiting` connections wait.
+// connection whose head is overdue, end the wait of every connection whose whole answer has gone
+// and that lingers for its peer, and end the answer furthest behind, one at a time and only
+// while fewer are on their way out than `waiting` connections wait. When an address crowds out
+// another (CrowdingAddress), its connections are shed before the rest, without waiting for them
+// to break a rule: reading stops for those whose head is still awaited, and of those whose send
+// waits for the peer, the one furthest behind is ended first.
 struct TShedPlan {
     std::vector<std::size_t> StopReading;
+    std::vector<std::size_t> EndLingering;
     std::optional<std::size_t> End;
 };
 TShedPlan PlanShedding(std::span<const TShedCandidate> serving, std::size_t waiting,
-                       TConnectionProgress::TClock::time_point now);
+                       TConnectionProgress::TClock::time_point now,
+                       std::span<const TPeerAddress> waitingPeers = {});

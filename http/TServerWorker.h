@@ -25,6 +25,8 @@ struct TServerWorker {
     // one handed to it.
     TState FState = TState::Idle;
     std::optional<THandOver> FHandOver;
+    // While serving: where its connection came from.
+    TPeerAddress FPeer = 0;
     // Notified when the listening thread changes FState of a worker in standby, or stops.
     std::condition_variable FWake;
     std::thread FThread;

@@ -8,17 +8,18 @@ TServingConnections::TServingConnections(std::size_t most) {
     FCandidates.reserve(most);
 }
 
-void TServingConnections::Add(TCustomIpClient& client) {
+void TServingConnections::Add(TCustomIpClient& client, TPeerAddress peer) {
     const std::lock_guard lock(FLock);
-    FEntries.push_back({&client, false});
+    FEntries.push_back({&client, false, peer});
     if (FEnding) {
         client.Abort();
     }
 }
 
-void TServingConnections::Remove(TCustomIpClient& client) {
+std::size_t TServingConnections::Remove(TCustomIpClient& client) {
     const std::lock_guard lock(FLock);
     std::erase_if(FEntries, [&client](const TEntry& entry) { return entry.Client == &client; });
+    return FEntries.size();
 }
 
 void TServingConnections::EndAll() {
@@ -30,15 +31,20 @@ void TServingConnections::EndAll() {
     }
 }
 
-bool TServingConnections::ShedForWaiting(std::size_t waiting) {
+bool TServingConnections::ShedForWaiting(std::size_t waiting,
+                                         std::span<const TPeerAddress> waitingPeers) {
     const auto now = TConnectionProgress::TClock::now();
     const std::lock_guard lock(FLock);
     FCandidates.clear();
     for (const TEntry& entry : FEntries) {
-        FCandidates.push_back({&entry.Client->Progress(), entry.Shed});
+        FCandidates.push_back({&entry.Client->Progress(), entry.Shed, entry.Peer});
     }
-    const TShedPlan plan = PlanShedding(FCandidates, waiting, now);
+    const TShedPlan plan = PlanShedding(FCandidates, waiting, now, waitingPeers);
     for (const std::size_t index : plan.StopReading) {
+        FEntries[index].Client->StopReading();
+    }
+    // Its answer has gone whole: it ends in order, only sooner.
+    for (const std::size_t index : plan.EndLingering) {
         FEntries[index].Client->StopReading();
     }
     if (plan.End) {

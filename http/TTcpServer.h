@@ -27,6 +27,8 @@ public:
     TAcceptEvent OnAccept;
     // Applied to every connection accepted after the next Open.
     TReadLimits ReadLimits;
+    // How long a peer that is sent an answer may answer nothing before it counts as gone
+    // (TCustomIpClient).
     std::chrono::milliseconds SendStallTimeout{30'000};
 
     TTcpServer();

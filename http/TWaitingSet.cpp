@@ -21,13 +21,37 @@ TWaitingVerdict JudgeWaiting(short events, std::chrono::steady_clock::time_point
 }
 
 std::optional<THandOver> TWaitingSet::Add(THandOver connection) {
-    std::optional<THandOver> oldest;
+    std::optional<THandOver> evicted;
     if (FConnections.size() >= FCapacity && !FConnections.empty()) {
-        oldest = std::move(FConnections.front());
-        FConnections.pop_front();
+        const auto place = OldestOfTheMost();
+        evicted = std::move(*place);
+        FConnections.erase(place);
     }
     FConnections.push_back(std::move(connection));
-    return oldest;
+    return evicted;
+}
+
+// The addresses are counted afresh: the set is small, and a crowd comes from one or a few
+// addresses, so this costs a pass or a few over it.
+std::deque<THandOver>::iterator TWaitingSet::OldestOfTheMost() {
+    auto chosen = FConnections.begin();
+    std::size_t most = 0;
+    for (auto first = FConnections.begin(); first != FConnections.end(); ++first) {
+        // Each address once, at its oldest connection.
+        if (std::find_if(FConnections.begin(), first, [&](const THandOver& earlier) {
+                return earlier.Peer == first->Peer;
+            }) != first) {
+            continue;
+        }
+        const auto count = static_cast<std::size_t>(
+            std::count_if(first, FConnections.end(),
+                          [&](const THandOver& later) { return later.Peer == first->Peer; }));
+        if (count > most) {
+            most = count;
+            chosen = first;
+        }
+    }
+    return chosen;
 }
 
 void TWaitingSet::PutBack(THandOver connection) {
@@ -36,11 +60,11 @@ void TWaitingSet::PutBack(THandOver connection) {
     FConnections.insert(place, std::move(connection));
 }
 
-bool TWaitingSet::DropOldest() {
+bool TWaitingSet::DropOne() {
     if (FConnections.empty()) {
         return false;
     }
-    FConnections.pop_front();
+    FConnections.erase(OldestOfTheMost());
     return true;
 }
 
@@ -51,9 +75,10 @@ std::optional<TWaitingSet::TClock::time_point> TWaitingSet::NextDue() const {
     return FConnections.front().Accepted + FHeadTimeout;
 }
 
-void TWaitingSet::AppendPollEntries(std::vector<pollfd>& entries, bool watch) const {
-    const auto events = static_cast<short>(watch ? POLLIN | POLLRDHUP : 0);
+void TWaitingSet::AppendPollEntries(std::vector<pollfd>& entries,
+                                    const std::function<bool(TPeerAddress)>& watch) const {
     for (const THandOver& connection : FConnections) {
+        const auto events = static_cast<short>(watch(connection.Peer) ? POLLIN | POLLRDHUP : 0);
         entries.push_back({connection.Socket.Handle(), events, 0});
     }
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <span>
@@ -46,14 +47,17 @@ public:
     TWaitingSet(std::size_t capacity, std::chrono::milliseconds headTimeout)
         : FCapacity(capacity), FHeadTimeout(headTimeout) {}
 
-    // Adds a connection accepted just now. When the set is full, the oldest makes room and is
-    // returned: its time counts as up.
+    // Adds a connection accepted just now. When the set is full, the oldest of the address that
+    // holds the most connections in it makes room and is returned: its time counts as up. So a
+    // crowd from one address churns through its own places, and a connection from another
+    // address keeps its place until its request arrives.
     std::optional<THandOver> Add(THandOver connection);
     // Takes back a connection whose request has begun but that found neither a worker nor a
     // place in the queue, at its place by age; its bytes stay where they are until then.
     void PutBack(THandOver connection);
-    // Closes the oldest, to free a descriptor. False when the set is empty.
-    bool DropOldest();
+    // Closes the oldest of the address that holds the most connections, to free a descriptor.
+    // False when the set is empty.
+    bool DropOne();
     void Clear() { FConnections.clear(); }
 
     bool Empty() const { return FConnections.empty(); }
@@ -61,9 +65,14 @@ public:
     // When the head time of the oldest runs out; none while the set is empty.
     std::optional<TClock::time_point> NextDue() const;
 
-    // One poll() entry per connection, in the set's order. With `watch` false, only hang-ups and
-    // errors are reported: bytes stay unread while no worker or queue place could take them.
-    void AppendPollEntries(std::vector<pollfd>& entries, bool watch) const;
+    // One poll() entry per connection, in the set's order. For a connection from an address for
+    // which `watch` is false, only hang-ups and errors are reported: bytes stay unread while no
+    // worker or queue place could take them.
+    void AppendPollEntries(std::vector<pollfd>& entries,
+                           const std::function<bool(TPeerAddress)>& watch) const;
+    void AppendPollEntries(std::vector<pollfd>& entries, bool watch) const {
+        AppendPollEntries(entries, [watch](TPeerAddress) { return watch; });
+    }
     // Takes out every connection that is decided by `events` (what poll() reported for the
     // entries of AppendPollEntries, in their order) or by its age at `now`. A connection whose
     // request has begun gets a new head time from `now`, as it would from an accept once its
@@ -71,6 +80,8 @@ public:
     TDecided Decide(std::span<const pollfd> events, TClock::time_point now);
 
 private:
+    std::deque<THandOver>::iterator OldestOfTheMost();
+
     const std::size_t FCapacity;
     const std::chrono::milliseconds FHeadTimeout;
     std::deque<THandOver> FConnections;

@@ -86,7 +86,8 @@ TWorkerPool::TQueueLook TWorkerPool::LookAtQueue() {
 }
 
 TWorkerPool::TGiven TWorkerPool::Give(std::vector<THandOver>& begun, std::vector<THandOver>& timeUp,
-                                      std::vector<THandOver>& closing) {
+                                      std::vector<THandOver>& closing,
+                                      std::vector<TPeerAddress>& queuedPeers) {
     TGiven given;
     TWorkers ended;
     {
@@ -97,11 +98,7 @@ TWorkerPool::TGiven TWorkerPool::Give(std::vector<THandOver>& begun, std::vector
         }
         ended = TakeEndedLocked();
         for (THandOver& connection : begun) {
-            if (GiveLocked(connection)) {
-                continue;
-            }
-            if (FHandOvers.size() < MaxHandOversWaiting) {
-                FHandOvers.push_back(std::move(connection));
+            if (GiveLocked(connection) || QueueLocked(connection, given.NotTaken)) {
                 continue;
             }
             given.NotTaken.push_back(std::move(connection));
@@ -112,6 +109,10 @@ TWorkerPool::TGiven TWorkerPool::Give(std::vector<THandOver>& begun, std::vector
             }
         }
         given.Queued = FHandOvers.size();
+        queuedPeers.clear();
+        for (const THandOver& queued : FHandOvers) {
+            queuedPeers.push_back(queued.Peer);
+        }
         given.Full = !FHandOvers.empty() && AllServingLocked();
     }
     Join(ended);
@@ -205,11 +206,11 @@ void TWorkerPool::Work(TServerWorker& worker) {
             worker.FHandOver.reset();
         } else {
             lock.unlock();
-            TSocket accepted = FAccept();
-            const auto acceptedAt = TClock::now();
+            THandOver accepted = FAccept();
+            accepted.Accepted = TClock::now();
             lock.lock();
             --FIdle;
-            if (!accepted.Valid()) {
+            if (!accepted.Socket.Valid()) {
                 LeaveLocked(worker);
                 return;
             }
@@ -222,8 +223,9 @@ void TWorkerPool::Work(TServerWorker& worker) {
             if (FStopping || WorkersWantedLocked() || AllServingLocked()) {
                 WakeListenerLocked();
             }
-            connection = {std::move(accepted), acceptedAt};
+            connection = std::move(accepted);
         }
+        worker.FPeer = connection.Peer;
         lock.unlock();
         const bool served = FServe(std::move(connection));
         lock.lock();
@@ -242,8 +244,21 @@ void TWorkerPool::Work(TServerWorker& worker) {
 void TWorkerPool::TakeNextLocked(TServerWorker& worker) {
     if (!FHandOvers.empty()) {
         const bool wasFull = FHandOvers.size() >= MaxHandOversWaiting;
-        worker.FHandOver = std::move(FHandOvers.front());
-        FHandOvers.pop_front();
+        // The address that holds the fewest workers first, the oldest of it: round by round
+        // between the addresses that wait, however many connections each has queued.
+        // The worker itself is done with its connection and not counted.
+        auto next = FHandOvers.begin();
+        std::size_t fewest = ServingFromLocked(next->Peer, worker);
+        for (auto queued = std::next(next); queued != FHandOvers.end() && fewest > 0; ++queued) {
+            const std::size_t serving = ServingFromLocked(queued->Peer, worker);
+            if (serving < fewest) {
+                fewest = serving;
+                next = queued;
+            }
+        }
+        worker.FHandOver = std::move(*next);
+        worker.FPeer = worker.FHandOver->Peer;
+        FHandOvers.erase(next);
         // Waiting for a worker counts as waiting in the backlog did: not against the head time.
         worker.FHandOver->Accepted = TClock::now();
         worker.FState = TState::Serving;
@@ -276,6 +291,7 @@ void TWorkerPool::LeaveLocked(TServerWorker& worker) {
 bool TWorkerPool::GiveLocked(THandOver& connection) {
     for (const auto& worker : FWorkers) {
         if (worker->FState == TState::Standby) {
+            worker->FPeer = connection.Peer;
             worker->FHandOver = std::move(connection);
             worker->FState = TState::Serving;
             --FStandby;
@@ -291,12 +307,57 @@ bool TWorkerPool::GiveLocked(THandOver& connection) {
     return true;
 }
 
+// Queues `connection` when the queue has room, or in place of the newest connection of the
+// address that holds the most places, when that holds at least two more than the connection's
+// own; the one that made room goes to `displaced`. False when it was not queued.
+bool TWorkerPool::QueueLocked(THandOver& connection, std::vector<THandOver>& displaced) {
+    if (FHandOvers.size() < MaxHandOversWaiting) {
+        FHandOvers.push_back(std::move(connection));
+        return true;
+    }
+    const auto placesOf = [this](TPeerAddress peer) {
+        return static_cast<std::size_t>(std::ranges::count(FHandOvers, peer, &THandOver::Peer));
+    };
+    const std::size_t own = placesOf(connection.Peer);
+    auto newestOfMost = FHandOvers.end();
+    std::size_t most = own + 1;
+    for (auto queued = FHandOvers.begin(); queued != FHandOvers.end(); ++queued) {
+        const std::size_t places = placesOf(queued->Peer);
+        if (places > most || (places == most && newestOfMost != FHandOvers.end() &&
+                              queued->Peer == newestOfMost->Peer)) {
+            most = places;
+            newestOfMost = queued;
+        }
+    }
+    if (newestOfMost == FHandOvers.end()) {
+        return false;
+    }
+    displaced.push_back(std::move(*newestOfMost));
+    FHandOvers.erase(newestOfMost);
+    FHandOvers.push_back(std::move(connection));
+    return true;
+}
+
+bool TWorkerPool::MayTakeAPlace(std::span<const TPeerAddress> queued, TPeerAddress peer) {
+    const auto own = std::ranges::count(queued, peer);
+    return std::ranges::any_of(
+        queued, [&](TPeerAddress other) { return std::ranges::count(queued, other) >= own + 2; });
+}
+
+std::size_t TWorkerPool::ServingFromLocked(TPeerAddress peer, const TServerWorker& except) const {
+    return static_cast<std::size_t>(std::ranges::count_if(FWorkers, [&](const auto& worker) {
+        return worker.get() != &except && worker->FState == TState::Serving &&
+               worker->FPeer == peer;
+    }));
+}
+
 // The one place a worker is created: idle, to accept a connection that waits, or serving the
 // one handed to it.
 void TWorkerPool::StartLocked(TState state, std::optional<THandOver> connection) {
     auto worker = std::make_unique<TServerWorker>();
     TServerWorker& created = *worker;
     created.FState = state;
+    created.FPeer = connection ? connection->Peer : TPeerAddress{0};
     created.FHandOver = std::move(connection);
     created.FThread = std::thread([this, &created] { Work(created); });
     FWorkers.push_back(std::move(worker));

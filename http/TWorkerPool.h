@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 // The worker threads of one listening session, at most MaxWorkers, and the queue of connections
@@ -25,6 +26,10 @@
 // - FIdle == 0 while FHandingOut (handing out begins only then, and a worker that finishes goes
 //   to standby instead); FStandby == 0 while not FHandingOut, but for workers leaving at a stop.
 // - FHandOvers holds at most MaxHandOversWaiting connections, and only while FHandingOut.
+// Fair between peer addresses: a worker that is done takes the queued connection whose address
+// holds the fewest workers (the oldest of those), and a connection that finds the queue full
+// takes the place of the newest from the address that holds the most places, when that one
+// holds two or more places more than its own.
 // - Once FStopping is set it stays set, no worker becomes idle and none is created.
 // Thread safe, but for the functions marked as the listening thread's.
 class TWorkerPool {
@@ -37,9 +42,9 @@ public:
     // characters.
     static constexpr char WorkerThreadName[] = "quorvane-worker";
 
-    // Called on an idle worker: waits in accept() for the next connection; an invalid socket once
-    // accepting has ended.
-    using TAccept = std::function<TSocket()>;
+    // Called on an idle worker: waits in accept() for the next connection and tells where it came
+    // from; an invalid socket once accepting has ended. The pool sets the time of the accept.
+    using TAccept = std::function<THandOver()>;
     // Called on a worker: serves one connection to its close. False when its handler failed; the
     // worker then ends and leaves the pool.
     using TServe = std::function<bool(THandOver)>;
@@ -84,7 +89,8 @@ public:
     // What became of the connections given to the pool.
     struct TGiven {
         bool Stop = false;
-        // Begun connections for which neither a worker nor a queue place was free.
+        // Begun connections for which neither a worker nor a queue place was free, and queued
+        // ones that made room for a connection from an address with fewer places.
         std::vector<THandOver> NotTaken;
         // Connections in the queue, and whether all ten serve meanwhile.
         std::size_t Queued = 0;
@@ -92,9 +98,13 @@ public:
     };
     // Listening thread, while handing out. Each of `begun` goes to a worker in standby, a new
     // worker or the queue; each of `timeUp` to a worker in standby or a new worker, or else to
-    // `closing`, to be closed by the caller without the lock.
+    // `closing`, to be closed by the caller without the lock. `queuedPeers` is set to the
+    // addresses of the connections in the queue afterwards, oldest first.
+    // True when a connection from `peer` would take a place in a full queue that holds
+    // connections from `queued`: another address holds at least two places more than its own.
+    static bool MayTakeAPlace(std::span<const TPeerAddress> queued, TPeerAddress peer);
     TGiven Give(std::vector<THandOver>& begun, std::vector<THandOver>& timeUp,
-                std::vector<THandOver>& closing);
+                std::vector<THandOver>& closing, std::vector<TPeerAddress>& queuedPeers);
     // Listening thread. Workers accept themselves again; those in standby go idle. False once
     // stopping.
     bool EndHandingOut();
@@ -122,6 +132,8 @@ private:
     void TakeNextLocked(TServerWorker& worker);
     void LeaveLocked(TServerWorker& worker);
     bool GiveLocked(THandOver& connection);
+    bool QueueLocked(THandOver& connection, std::vector<THandOver>& displaced);
+    std::size_t ServingFromLocked(TPeerAddress peer, const TServerWorker& except) const;
     void StartLocked(TServerWorker::TState state, std::optional<THandOver> connection);
     void WakeListenerLocked();
     bool WorkersWantedLocked() const;

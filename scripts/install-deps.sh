@@ -19,6 +19,8 @@ test+=(xvfb libxcb1-dev locales-all)
 test+=(libxml2-utils)
 # desktop-file-validate: the install test checks the desktop entry with it.
 test+=(desktop-file-utils)
+# curl: a server test downloads with it, at a limited rate.
+test+=(curl)
 # The board's firmware: avr-gcc and avr-libc build it, binutils-avr gives avr-objcopy and
 # avr-size; avrdude uploads it to the board.
 firmware=(make gcc-avr avr-libc binutils-avr avrdude)

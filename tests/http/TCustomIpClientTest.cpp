@@ -413,7 +413,9 @@ TEST(TCustomIpClientTest, PackedAnswerArrivesWholeWithTheClose) {
     }
 }
 
-TEST(TCustomIpClientTest, SendFailsWhenThePeerStopsReading) {
+// Without TCP the system does not tell whether the peer still answers, so a peer that has taken
+// nothing for the limit counts as gone.
+TEST(TCustomIpClientTest, SendFailsWhenAPeerThatIsNoTcpPeerStopsReading) {
     TSocketPair pair(SOCK_STREAM);
     TCustomIpClient client(std::move(pair.Near), TReadLimits{}, 200ms);
     // Far more than the socket buffers hold, and the far end never reads.
@@ -442,8 +444,6 @@ TEST(TCustomIpClientTest, AnAnswerCutShortEndsWithAResetAndAWholeOneInOrder) {
              client.CutShort();
          },
          true},
-        {"send limit reached",
-         [&](TCustomIpClient& client) { EXPECT_FALSE(client.SendLine(large, CRLF)); }, true},
         {"aborted from another thread during a send",
          [&](TCustomIpClient& client) {
              auto sent =
@@ -456,9 +456,10 @@ TEST(TCustomIpClientTest, AnAnswerCutShortEndsWithAResetAndAWholeOneInOrder) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TTcpPair pair;
-        // Only the case that waits for the limit lets it run out; Abort must not need it.
-        const auto limit = std::string_view(c.Name) == "send limit reached" ? 200ms : 1h;
-        TCustomIpClient client(std::move(pair.Near), TReadLimits{}, limit);
+        // Abort must not need the send limit. A send that fails because the peer is gone ends
+        // with a reset too, which only a peer in a network of its own can show
+        // (tests/reliability/TSlowReadersTest.cpp).
+        TCustomIpClient client(std::move(pair.Near), TReadLimits{}, 1h);
         client.PackUntilClose();
         c.Answer(client);
         client.Close();

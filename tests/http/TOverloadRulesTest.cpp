@@ -198,3 +198,79 @@ TEST(TOverloadRulesTest, AFullServerStopsEveryOverdueHeadAndEndsOneAnswerAtATime
               std::nullopt)
         << "a connection that does not answer yet is not judged";
 }
+
+// A connection whose whole answer has gone and that waits for its peer's end holds a worker for
+// nothing the peer needs: a full server ends the wait, and only a full one.
+TEST(TOverloadRulesTest, AFullServerEndsTheWaitOfEveryLingeringClose) {
+    const auto now = Accepted + 2s;
+    TConnectionProgress answering(Accepted);
+    answering.BeginAnswer(Accepted);
+    TConnectionProgress lingering(Accepted);
+    lingering.BeginAnswer(Accepted);
+    lingering.Closing();
+    lingering.Lingers();
+    const std::vector<TShedCandidate> serving = {{&answering, false}, {&lingering, false}};
+    const TShedPlan plan = PlanShedding(serving, 1, now);
+    EXPECT_EQ(plan.EndLingering, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(plan.StopReading, (std::vector<std::size_t>{}));
+    EXPECT_EQ(plan.End, std::nullopt) << "a lingering close is no answer behind the pace";
+    EXPECT_TRUE(PlanShedding(serving, 0, now).EndLingering.empty()) << "nothing waits";
+}
+
+// A crowd from one address holds most workers while a connection from another address waits:
+// the crowd's connections are shed first, before any of them breaks a rule, so that the other
+// address gets its turn; with the workers shared fairly, only the rules shed.
+TEST(TOverloadRulesTest, AnAddressThatCrowdsOutAnotherIsShedFirst) {
+    constexpr TPeerAddress Crowd = 1;
+    constexpr TPeerAddress Tablet = 2;
+    constexpr TPeerAddress Newcomer = 3;
+    // A second after the accept: no head is overdue yet, and no reader is behind the pace.
+    const auto now = Accepted + 1s;
+    const auto justAccepted = now - 100ms;
+    TConnectionProgress trickling(justAccepted);
+    TConnectionProgress readingLittle(Accepted);
+    readingLittle.HeadEnded();
+    readingLittle.BeginAnswer(Accepted);
+    readingLittle.SendWaits(Step, now);
+    TConnectionProgress readingNothing(Accepted);
+    readingNothing.HeadEnded();
+    readingNothing.BeginAnswer(Accepted);
+    readingNothing.SendWaits(0, now);
+    TConnectionProgress answering(Accepted);
+    answering.HeadEnded();
+    answering.BeginAnswer(Accepted);
+    TConnectionProgress tabletReadingNothing(Accepted);
+    tabletReadingNothing.HeadEnded();
+    tabletReadingNothing.BeginAnswer(Accepted);
+    tabletReadingNothing.SendWaits(0, now);
+    const std::vector<TShedCandidate> serving = {{&trickling, false, Crowd},
+                                                 {&readingLittle, false, Crowd},
+                                                 {&readingNothing, false, Crowd},
+                                                 {&answering, false, Crowd},
+                                                 {&tabletReadingNothing, false, Tablet}};
+
+    struct TCase {
+        const char* Name;
+        std::vector<TPeerAddress> Waiting;
+        std::vector<std::size_t> StopReading;
+        std::optional<std::size_t> End;
+    };
+    const std::vector<TCase> cases = {
+        {"the tablet waits", {Tablet}, {0}, 2u},
+        {"a newcomer waits behind the crowd", {Crowd, Newcomer}, {0}, 2u},
+        {"only the crowd waits", {Crowd}, {}, std::nullopt},
+        {"nothing known of who waits", {}, {}, std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        const TShedPlan plan = PlanShedding(serving, c.Waiting.size() + 1, now, c.Waiting);
+        EXPECT_EQ(plan.StopReading, c.StopReading) << c.Name;
+        EXPECT_EQ(plan.End, c.End) << c.Name;
+    }
+    // Four workers against one is a crowd; two against one is a fair share.
+    EXPECT_EQ(CrowdingAddress(serving, std::vector<TPeerAddress>{Tablet}), Crowd);
+    const std::vector<TShedCandidate> even = {{&readingNothing, false, Crowd},
+                                              {&readingLittle, false, Crowd},
+                                              {&tabletReadingNothing, false, Tablet}};
+    EXPECT_EQ(CrowdingAddress(even, std::vector<TPeerAddress>{Tablet}), std::nullopt);
+    EXPECT_EQ(CrowdingAddress(even, std::vector<TPeerAddress>{Newcomer}), Crowd);
+}

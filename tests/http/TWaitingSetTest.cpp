@@ -15,8 +15,8 @@ const TClock::time_point Start = TClock::time_point(1000s);
 constexpr std::chrono::milliseconds HeadTimeout = 10s;
 
 // Connections without a socket: the set only owns them, it never calls on them.
-THandOver AcceptedAt(TClock::duration since) {
-    return {TSocket(), Start + since};
+THandOver AcceptedAt(TClock::duration since, TPeerAddress peer = 0) {
+    return {TSocket(), Start + since, peer};
 }
 
 std::vector<TClock::time_point> TimesOf(const std::vector<THandOver>& connections) {
@@ -73,12 +73,47 @@ TEST(TWaitingSetTest, AFullSetMakesRoomWithItsOldest) {
     EXPECT_EQ(set.Size(), 3u);
     EXPECT_EQ(set.NextDue(), Start + 1s + HeadTimeout);
 
-    EXPECT_TRUE(set.DropOldest());
+    EXPECT_TRUE(set.DropOne());
     EXPECT_EQ(set.NextDue(), Start + 2s + HeadTimeout);
     set.Clear();
     EXPECT_TRUE(set.Empty());
     EXPECT_EQ(set.NextDue(), std::nullopt);
-    EXPECT_FALSE(set.DropOldest());
+    EXPECT_FALSE(set.DropOne());
+}
+
+// A crowd from one address churns through its own places: a connection from another address
+// keeps its place, however old, until its request comes.
+TEST(TWaitingSetTest, AFullSetMakesRoomFromTheAddressThatHoldsTheMost) {
+    constexpr TPeerAddress Crowd = 1;
+    constexpr TPeerAddress Tablet = 2;
+    constexpr TPeerAddress Other = 3;
+    TWaitingSet set(4, HeadTimeout);
+    set.Add(AcceptedAt(0s, Tablet));
+    for (const auto since : {1s, 2s, 3s}) {
+        set.Add(AcceptedAt(since, Crowd));
+    }
+    for (const auto since : {4s, 5s, 6s}) {
+        const auto made = set.Add(AcceptedAt(since, Crowd));
+        ASSERT_TRUE(made.has_value());
+        EXPECT_EQ(made->Peer, Crowd);
+        EXPECT_EQ(made->Accepted, Start + since - 3s) << "the oldest of the crowd";
+    }
+    EXPECT_EQ(set.NextDue(), Start + HeadTimeout) << "the tablet's connection is still there";
+
+    // Another address arrives: the crowd still holds the most, until it holds no more than it.
+    for (const auto since : {7s, 8s}) {
+        const auto made = set.Add(AcceptedAt(since, Other));
+        ASSERT_TRUE(made.has_value());
+        EXPECT_EQ(made->Peer, Crowd);
+    }
+    EXPECT_TRUE(set.DropOne());
+    EXPECT_EQ(set.Size(), 3u);
+    EXPECT_EQ(set.NextDue(), Start + HeadTimeout) << "the other address held two";
+    const auto made = set.Add(AcceptedAt(9s, Crowd));
+    EXPECT_FALSE(made.has_value());
+    const auto next = set.Add(AcceptedAt(10s, Crowd));
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->Accepted, Start + 6s);
 }
 
 TEST(TWaitingSetTest, PollEntriesWatchForBytesOnlyWhenTheyCanBeTaken) {

@@ -1,4 +1,5 @@
 #include "http/fixtures/TTempFolder.h"
+#include "reliability/fixtures/TOwnNetwork.h"
 #include "reliability/fixtures/TPacedReader.h"
 #include "reliability/fixtures/TPatternBytes.h"
 #include "reliability/fixtures/TWatchedServer.h"
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -20,6 +22,8 @@ constexpr std::size_t FileBytes = 5 * 1024 * 1024;
 // The send limit, shortened from 30 s so that the tests need not wait that long, and long enough
 // that a reader held up by a busy machine is not taken for one that stopped.
 constexpr auto SendLimit = 2s;
+// Bytes per packet of an Ethernet or wireless link.
+constexpr int Ethernet = 1500;
 
 class TSlowReadersTest : public ::testing::Test {
 protected:
@@ -47,14 +51,35 @@ TEST_F(TSlowReadersTest, AReaderAtASteadyPaceGetsTheWholeFileThoughItsBufferDrai
     EXPECT_EQ(reader.Fault(), "");
 }
 
-// The answers carry no length: a download that the send limit ends has to end with a reset, or
-// the client would take what it got for the whole file.
-TEST_F(TSlowReadersTest, AReaderThatStopsReadingGetsAResetNotAnOrderlyEnd) {
+// A reader that stops for longer than the limit is waited for on a server with room: its system
+// keeps answering the server's probes of its closed window. Once it reads on, it gets its file
+// whole. (A full server judges it by its pace instead: TFullServerTest.)
+TEST_F(TSlowReadersTest, AReaderThatPausesLongerThanTheLimitGetsTheWholeFile) {
     TWatchedServer server(DocumentRoot(), {}, SendLimit);
     TPacedReader reader(server.Port(), Request, FExpected);
     reader.ReadAtPace(64 * 1024, 1024 * 1024);
-    ASSERT_TRUE(server.RunsEnded().WaitFor(1)) << "the send limit did not end the answer";
+    // The pause under test, not a wait for the server.
+    std::this_thread::sleep_for(3 * SendLimit);
     reader.ReadToEnd();
-    EXPECT_TRUE(reader.EndedWithReset()) << reader.Fault();
-    EXPECT_LT(reader.Received(), FExpected.size());
+    EXPECT_EQ(reader.Fault(), "");
+}
+
+// A peer that is gone answers nothing: the send limit ends its answer. The answers carry no
+// length, so it has to end with a reset, or the client would take what it got for the whole
+// file. The network goes away under the connection, which only a network of its own allows.
+TEST_F(TSlowReadersTest, AnAnswerToAPeerThatIsGoneEndsWithAReset) {
+    const std::string refused = RunInOwnNetwork(Ethernet, [&] {
+        TWatchedServer server(DocumentRoot(), {}, SendLimit);
+        TPacedReader reader(server.Port(), Request, FExpected);
+        reader.ReadAtPace(64 * 1024, 1024 * 1024);
+        ASSERT_TRUE(SetLoopback(false));
+        EXPECT_TRUE(server.RunsEnded().WaitFor(1)) << "the send limit did not end the answer";
+        ASSERT_TRUE(SetLoopback(true, Ethernet));
+        reader.ReadToEnd();
+        EXPECT_TRUE(reader.EndedWithReset()) << reader.Fault();
+        EXPECT_LT(reader.Received(), FExpected.size());
+    });
+    if (!refused.empty()) {
+        GTEST_SKIP() << refused;
+    }
 }
