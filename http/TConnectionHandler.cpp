@@ -7,9 +7,6 @@ void HandleConnection(TCustomIpClient& client, const TConnectionServices& servic
     const std::string requestPath = ReadRequestPath(client, services.AddLogEntry);
     // Either answer is closed right after its last piece, by the response or by the server.
     client.PackUntilClose();
-    if (services.AnswerOwnPath && services.AnswerOwnPath(client, requestPath)) {
-        return;
-    }
     if (IsTrainingDataPath(requestPath) && services.AppendTrainingResponse) {
         // One text per worker thread, kept from answer to answer: once a worker has answered, an
         // answer costs no allocation for its text.
@@ -19,6 +16,9 @@ void HandleConnection(TCustomIpClient& client, const TConnectionServices& servic
         if (!answer.empty()) {
             client.Send(answer);
         }
+        return;
+    }
+    if (services.AnswerOwnPath && services.AnswerOwnPath(client, requestPath)) {
         return;
     }
     SendStaticFile(client, requestPath, services.DocumentRoot(), services.AddLogEntry,

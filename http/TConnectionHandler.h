@@ -33,5 +33,6 @@ struct TConnectionServices {
 // once for the request. The answer's pieces are packed into as few segments as the close
 // allows (TCustomIpClient::PackUntilClose). Errors of the response (a file that cannot be opened)
 // are not caught; the server closes the connection then. Call on the worker thread that owns the
-// connection. A path of the program's own (AnswerOwnPath) is answered before either.
+// connection. A path of the program's own (AnswerOwnPath) without ".mc" is answered instead of a
+// file.
 void HandleConnection(TCustomIpClient& client, const TConnectionServices& services);

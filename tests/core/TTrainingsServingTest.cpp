@@ -126,19 +126,19 @@ TEST_F(TTrainingsServingTest, EveryOtherPathBelowThePrefixIsNotFound) {
              "/Trainings/%2e%2e/a.txt",
              "/Trainings/liste.json/",
              "/Trainings/LISTE.JSON",
-             // ".mc" is training data everywhere else.
-             "/Trainings/daten.mc",
          }) {
         EXPECT_EQ(Get(*core, path), "HTTP/1.1 404 Not Found\r\n\r\n") << path;
     }
     core->ApplyHandedOverLogEntries();
     const auto& lines = core->EventLog().Lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().Text.find("Datei nicht gefunden: /Trainings/daten.mc"),
+    EXPECT_NE(lines.back().Text.find("Datei nicht gefunden: /Trainings/LISTE.JSON"),
               std::string::npos);
     EXPECT_EQ(lines.back().Severity, 255);
-    // Outside the prefix everything is as before.
+    // Outside the prefix everything is as before, and a path that holds ".mc" is training data
+    // wherever it points.
     EXPECT_EQ(Get(*core, "/Trainings"), "");
+    EXPECT_NE(Get(*core, "/Trainings/daten.mc").find("Strecke;"), std::string::npos);
 }
 
 // Simulated values are no workout: no recording, no folder, and the paths are the document
