@@ -1,4 +1,5 @@
 #include "app/TAddressWait.h"
+#include "app/TCloseOnSignal.h"
 #include "app/TFormMain.h"
 #include "app/TQtStartGuard.h"
 #include "app/TQtTranslation.h"
@@ -21,6 +22,7 @@ int Finish(const TCommandLine& outcome) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    TCloseOnSignal::BlockEndSignals();
     // Read before Qt opens the display, so that --help and mistakes need none; without a display
     // Qt would end the program with its own complaint.
     TSystemHostLookup hostLookup;
@@ -46,6 +48,7 @@ int main(int argc, char* argv[]) {
     TFormMainServices services = TFormMainServices::System();
     ApplySerialOption(services, commandLine.Options, ProcessEnvironment());
     TFormMain FormMain(std::move(services));
+    const TCloseOnSignal closeOnSignal(FormMain);
     // An address of --bind that is not there yet is waited for: at login the network often
     // comes a few seconds after the window.
     std::unique_ptr<TAddressWait> addressWait;

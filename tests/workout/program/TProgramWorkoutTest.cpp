@@ -259,6 +259,26 @@ TEST_F(TProgramWorkoutTest, AWorkoutIsServedWhileItRunsAndSurvivesAKill) {
     EXPECT_FALSE(JournalIn(folder));
 }
 
+// A logout or a shutdown ends the program with SIGTERM: it closes as the window does, and the
+// workout in progress is a file at once, not a journal left for the next start.
+TEST_F(TProgramWorkoutTest, SigtermWritesTheWorkoutInProgress) {
+    const fs::path folder = FFolder.Path() / "workouts";
+    auto program = Start(folder);
+    const double meters = Train();
+    ASSERT_TRUE(JournalIn(folder));
+
+    EXPECT_EQ(program->Stop(), 0);
+    EXPECT_FALSE(JournalIn(folder));
+    std::vector<fs::path> written;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        written.push_back(entry.path());
+    }
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].extension(), ".tcx");
+    program = Start(folder);
+    ExpectRecovered(meters);
+}
+
 TEST_F(TProgramWorkoutTest, AFullDiskLosesNothingOnceThereIsSpaceAgain) {
     if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare") || !fs::exists("/usr/bin/nsenter")) {
         GTEST_SKIP() << "not root, or no unshare and nsenter: no tmpfs of its own";
