@@ -3,6 +3,7 @@
 #include "http/TPeerReplies.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -122,6 +123,23 @@ bool TCustomIpClient::SendLine(std::string_view text, std::string_view separator
     iovec pieces[2] = {{const_cast<char*>(text.data()), text.size()},
                        {const_cast<char*>(separator.data()), separator.size()}};
     return text.empty() ? SendAll(pieces + 1, 1) : SendAll(pieces, 2);
+}
+
+bool TCustomIpClient::SendPieces(std::initializer_list<std::string_view> pieces) {
+    // Every caller gives a handful; a longer list would go out in several calls.
+    constexpr std::size_t MaxPiecesPerCall = 8;
+    std::array<iovec, MaxPiecesPerCall> vectors{};
+    std::size_t count = 0;
+    for (const std::string_view piece : pieces) {
+        if (count == vectors.size()) {
+            if (!SendAll(vectors.data(), count)) {
+                return false;
+            }
+            count = 0;
+        }
+        vectors[count++] = {const_cast<char*>(piece.data()), piece.size()};
+    }
+    return SendAll(vectors.data(), count);
 }
 
 bool TCustomIpClient::Send(std::string_view bytes) {

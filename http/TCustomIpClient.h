@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ public:
 
     // Sends `bytes` in one call. False when the send failed now or an earlier one did.
     bool Send(std::string_view bytes);
+
+    // Sends the pieces one after the other as one piece, in one call: a whole answer costs one
+    // send however many parts it is made of. False when the send failed now or an earlier one did.
+    bool SendPieces(std::initializer_list<std::string_view> pieces);
 
     // Sends `stream` from its current position in chunks of at most 512 bytes, one send each,
     // until the end of the stream or a failed send. The stream is read 32 KiB at a time and the

@@ -55,10 +55,10 @@ private:
     bool FReadToEnd = false;
 };
 
-// An answer whose whole text is at hand: the head, then the text with the closing line end.
+// An answer whose whole text is at hand: the head, the text and the closing line end, in one
+// call, as a kept page is answered again and again.
 void SendWholeText(TCustomIpClient& client, const std::string& text) {
-    SendResponseHead(client);
-    client.SendLine(text, CrLf);
+    client.SendPieces({FileAnswerHead, text, CrLf});
 }
 
 bool FileUnchanged(const TFileStream& file) {

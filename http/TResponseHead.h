@@ -7,9 +7,11 @@
 #include <string_view>
 
 // The head of every file answer: the status line and the empty line, with no header fields.
+inline constexpr std::string_view FileAnswerHead = "HTTP/1.1 200 OK\r\n\r\n";
+
+// The head alone, in one call, for an answer whose body follows in sends of its own.
 inline void SendResponseHead(TCustomIpClient& client) {
-    client.SendLine("HTTP/1.1 200 OK", "\r\n");
-    client.SendLine("", "\r\n");
+    client.Send(FileAnswerHead);
 }
 
 // The head of an answer of the program's own with its status line and header fields

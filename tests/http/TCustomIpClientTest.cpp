@@ -306,6 +306,18 @@ TEST_P(TSendCallsTest, SendHandsTheBytesOverAsOnePiece) {
     EXPECT_EQ(pair.ReceiveAtFar(), "Strecke;1,00\r\nPuls;92\r\n\r\n");
 }
 
+TEST_P(TSendCallsTest, SendPiecesHandsAllPiecesOverAsOnePieceInTheirOrder) {
+    TSocketPair pair(SOCK_SEQPACKET);
+    TCustomIpClient client(std::move(pair.Near));
+    PackOrNot(client);
+    EXPECT_TRUE(client.SendPieces({"HTTP/1.1 200 OK\r\n\r\n", "", "<p>Text</p>", CRLF}));
+    EXPECT_EQ(pair.ReceiveAtFar(), "HTTP/1.1 200 OK\r\n\r\n<p>Text</p>\r\n");
+    // More pieces than one call takes: nothing lost, nothing reordered.
+    EXPECT_TRUE(client.SendPieces({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    const std::string first = pair.ReceiveAtFar();
+    EXPECT_EQ(first + pair.ReceiveAtFar(), "12345678910");
+}
+
 TEST_P(TSendCallsTest, SendStreamBytesSendsEachChunkOfAtMost512BytesInASendOfItsOwn) {
     const std::string content = Pattern(1025);
     const TTempFile file(content);
