@@ -93,12 +93,18 @@ void SendAndKeep(TCustomIpClient& client, TFileStream& file, const TTextReader& 
 
 } // namespace
 
+bool SendKeptHtmlText(TCustomIpClient& client, THtmlTextCache& cache, const struct stat& status) {
+    const auto kept = cache.Find(THtmlTextKey::Of(status));
+    if (!kept) {
+        return false;
+    }
+    SendWholeText(client, *kept);
+    return true;
+}
+
 void SendHtmlText(TCustomIpClient& client, TFileStream& file, THtmlTextCache* cache) {
-    if (cache) {
-        if (const auto kept = cache->Find(THtmlTextKey::Of(file.Status()))) {
-            SendWholeText(client, *kept);
-            return;
-        }
+    if (cache && SendKeptHtmlText(client, *cache, file.Status())) {
+        return;
     }
     TTextReader reader(file);
     std::string text;

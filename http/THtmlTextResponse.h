@@ -1,5 +1,6 @@
 #pragma once
 
+struct stat;
 class TCustomIpClient;
 class TFileStream;
 class THtmlTextCache;
@@ -11,3 +12,7 @@ class THtmlTextCache;
 // anything is sent, so a file that cannot be read at all leaves an empty answer.
 // Throws std::system_error when reading the file fails.
 void SendHtmlText(TCustomIpClient& client, TFileStream& file, THtmlTextCache* cache);
+
+// Sends the answer of SendHtmlText from `cache` alone when it keeps the text of the file in the
+// state `status`; false, with nothing sent, when it does not.
+bool SendKeptHtmlText(TCustomIpClient& client, THtmlTextCache& cache, const struct stat& status);

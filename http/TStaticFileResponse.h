@@ -11,8 +11,7 @@ class THtmlTextCache;
 // "/index.html"), so the root may or may not end with "/". The answer is "HTTP/1.1 200 OK", an
 // empty line and the file, with no header fields: a path that holds ".html" gets the file as
 // text (see HtmlTextOf), any other file goes out byte for byte. The text of a small file is
-// taken from `htmlTextCache` (may be null) while the file is unchanged; the file is looked up and
-// opened all the same.
+// taken from `htmlTextCache` (may be null) while the file is unchanged, without opening it.
 //
 // A missing file, a folder, or a path that could reach outside the document root gets nothing:
 // it is logged as "Datei nicht gefunden: " + path with severity 255 and the connection is closed.
