@@ -25,10 +25,10 @@
 // failed.
 
 const fs = require('fs');
-const net = require('net');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { browserSettings } = require('./browsers.cjs');
+const { LoopbackServer, checkRecord } = require('./fixture.cjs');
 
 const [pageFile, outputFolder] = process.argv.slice(2);
 const HOST = 'quorvane-verlauf.test';
@@ -74,15 +74,14 @@ function tcxOf(name) {
 
 // list: 'list' (as the program answers while it records), 'missing' (404, as without a device),
 // 'reset' (no answer).
-class FixtureServer {
+class FixtureServer extends LoopbackServer {
     constructor(page) {
+        super();
         this.page = page;
         this.list = 'list';
         this.current = { start: '2027-01-03T08:00:00.000Z', seconds: 61, meters: 200, kcal: 9, pulse: 0 };
         this.dataRequests = 0;
         this.listRequests = 0;
-        this.sockets = new Set();
-        this.server = null;
     }
 
     answerTrainings(socket, requestPath) {
@@ -121,44 +120,9 @@ class FixtureServer {
             socket.end(Buffer.concat([Buffer.from('HTTP/1.1 200 OK\r\n\r\n'), this.page]));
         }
     }
-
-    listen() {
-        this.server = net.createServer((socket) => {
-            this.sockets.add(socket);
-            socket.on('close', () => this.sockets.delete(socket));
-            socket.on('error', () => {});
-            let head = '';
-            socket.on('data', (chunk) => {
-                head += chunk.toString('latin1');
-                if (head.includes('\r\n\r\n')) { this.answer(socket, head); head = ''; }
-            });
-        });
-        return new Promise((resolve, reject) => {
-            this.server.once('error', reject);
-            this.server.listen(0, '127.0.0.1', () => resolve(this.server.address().port));
-        });
-    }
-
-    stop() {
-        const closed = new Promise((resolve) => this.server.close(resolve));
-        for (const socket of this.sockets) { socket.destroy(); }
-        return closed;
-    }
 }
 
-const failures = [];
-
-function check(condition, what, seen) {
-    if (!condition) { failures.push(what + (seen === undefined ? '' : ': ' + JSON.stringify(seen))); }
-}
-
-async function waitUntil(page, description, predicate, argument) {
-    try {
-        await page.waitForFunction(predicate, { timeout: STEP_TIMEOUT_MS, polling: 100 }, argument);
-    } catch (error) {
-        throw new Error('waiting for ' + description + ': ' + (error.message || error));
-    }
-}
+const { failures, check, waitUntil } = checkRecord(STEP_TIMEOUT_MS);
 
 // Waits for the live view's polls to reach `count`; a loaded machine may be slow.
 async function waitForPolls(fixture, count) {

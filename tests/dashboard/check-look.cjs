@@ -32,10 +32,10 @@
 // failed.
 
 const fs = require('fs');
-const net = require('net');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { browserSettings } = require('./browsers.cjs');
+const { LoopbackServer, checkRecord } = require('./fixture.cjs');
 
 const [pageFile, outputFolder] = process.argv.slice(2);
 const HOST = 'quorvane-look.test';
@@ -63,15 +63,14 @@ function badTrainingData() {
 
 // data: 'values' (with a status line), 'bare' (without one, as the program sends it), 'reset',
 // 'missing' (an HTTP 404 with a page of its own, as another server in front would answer).
-class FixtureServer {
+class FixtureServer extends LoopbackServer {
     constructor(page) {
+        super();
         this.page = page;
         this.data = 'values';
         this.body = trainingData('17.12.2026 03:00:00');
         this.pageRequests = 0;
         this.dataRequests = 0;
-        this.sockets = new Set();
-        this.server = null;
     }
 
     answer(socket, head) {
@@ -91,45 +90,9 @@ class FixtureServer {
             socket.end((this.data === 'values' ? 'HTTP/1.1 200 OK\r\n\r\n' : '') + this.body);
         }
     }
-
-    listen(port) {
-        this.server = net.createServer((socket) => {
-            this.sockets.add(socket);
-            socket.on('close', () => this.sockets.delete(socket));
-            socket.on('error', () => {});
-            let head = '';
-            socket.on('data', (chunk) => {
-                head += chunk.toString('latin1');
-                if (head.includes('\r\n\r\n')) { this.answer(socket, head); }
-            });
-        });
-        return new Promise((resolve, reject) => {
-            this.server.once('error', reject);
-            this.server.listen(port, '127.0.0.1', () => resolve(this.server.address().port));
-        });
-    }
-
-    // As the program's Stop: nothing listens, and what was open is cut.
-    stop() {
-        const closed = new Promise((resolve) => this.server.close(resolve));
-        for (const socket of this.sockets) { socket.destroy(); }
-        return closed;
-    }
 }
 
-const failures = [];
-
-function check(condition, what, seen) {
-    if (!condition) { failures.push(what + (seen === undefined ? '' : ': ' + JSON.stringify(seen))); }
-}
-
-async function waitUntil(page, description, predicate, argument) {
-    try {
-        await page.waitForFunction(predicate, { timeout: STEP_TIMEOUT_MS, polling: 100 }, argument);
-    } catch (error) {
-        throw new Error('waiting for ' + description + ': ' + (error.message || error));
-    }
-}
+const { failures, check, waitUntil } = checkRecord(STEP_TIMEOUT_MS);
 
 // Sizes and places of what must never give way to the status lines.
 function measure(page) {
