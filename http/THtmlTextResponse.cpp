@@ -103,9 +103,6 @@ bool SendKeptHtmlText(TCustomIpClient& client, THtmlTextCache& cache, const stru
 }
 
 void SendHtmlText(TCustomIpClient& client, TFileStream& file, THtmlTextCache* cache) {
-    if (cache && SendKeptHtmlText(client, *cache, file.Status())) {
-        return;
-    }
     TTextReader reader(file);
     std::string text;
     if (!reader.FillPiece(text)) {
